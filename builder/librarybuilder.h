@@ -21,11 +21,17 @@ constexpr std::uint64_t kMaxFolderPages = std::uint64_t{kMaxPacked} + 1;
 // The most bytes a text store's content file holds: page ends are 32-bit offsets.
 constexpr std::uint64_t kMaxContentBytes = 0xFFFFFFFF;
 
-// How much one data folder of a library may hold; by default all the format allows.
+// A library folder's default share of stored page bytes. Building a folder takes
+// about 4.5 bytes of memory per stored byte, so this keeps a build near 5 GB where
+// the format's own cap would let it pass 18 GB.
+constexpr std::uint64_t kDefaultFolderContentBytes = std::uint64_t{1} << 30;
+
+// How much one data folder of a library may hold: by default all the format allows
+// but for the stored bytes, bounded by the builder's memory.
 struct FolderCaps {
     std::uint64_t records = kMaxCatalogRecords;  // catalog records
     std::uint64_t pages = kMaxFolderPages;
-    std::uint64_t contentBytes = kMaxContentBytes;  // stored pages, in the content file
+    std::uint64_t contentBytes = kDefaultFolderContentBytes;  // stored pages, in the content file
 };
 
 // A book as the split sees it.
