@@ -88,6 +88,13 @@ bool NameFolders(const std::vector<Item>& items) {
     return std::any_of(items.begin(), items.end(), [](const Item& item) { return !item.folder.empty(); });
 }
 
+bool NameFolders(const CResultEntries& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries.PlaceOf(i).folder.empty()) return true;
+    }
+    return false;
+}
+
 constexpr std::string_view kFolderHeader = "フォルダ";
 
 std::uint32_t FolderRecord(std::span<const std::uint32_t> bases, std::uint32_t record) {
@@ -128,7 +135,7 @@ std::string_view ExportExtension(ExportFormat format) {
     return "json";
 }
 
-std::string ExportResults(const std::vector<SearchNodeTag>& entries, std::uint64_t totalHits,
+std::string ExportResults(const CResultEntries& entries, std::uint64_t totalHits,
                           ExportFormat format, std::span<const std::uint32_t> folderBases) {
     const bool folders = NameFolders(entries);
     std::string out;
@@ -154,7 +161,7 @@ std::string ExportResults(const std::vector<SearchNodeTag>& entries, std::uint64
         case ExportFormat::kJson:
             out = "{\"entries\": [";
             for (std::size_t i = 0; i < entries.size(); ++i) {
-                const SearchNodeTag& entry = entries[i];
+                const SearchNodeTag entry = entries[i];
                 out += i == 0 ? "\n" : ",\n";
                 out += "  {";
                 if (folders) out += "\"folder\": " + JsonString(entry.folder) + ", ";

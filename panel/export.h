@@ -34,7 +34,7 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 //   csv   類別,書名,巻,頁,箇所 and one record per entry
 //   json  {"entries": [{"category", "book", "volume", "page", "hits", "record"}...],
 //          "pages": N, "hits": M}
-std::string ExportResults(const std::vector<SearchNodeTag>& entries, std::uint64_t totalHits,
+std::string ExportResults(const CResultEntries& entries, std::uint64_t totalHits,
                           ExportFormat format, std::span<const std::uint32_t> folderBases = {});
 
 // The hit rows:

@@ -21,7 +21,7 @@ struct PageMark {
 // The entries whose page lies in the volume of slot, as page numbers of that volume
 // with their hits, by page number; empty when the slot holds no volume.
 std::vector<PageMark> HitMarks(const CCatalog& catalog, int volumeSlot,
-                               std::span<const SearchNodeTag> entries);
+                               const CResultEntries& entries);
 
 // "第N頁（k箇所）".
 std::u16string HitMarkToolTip(const PageMark& mark);

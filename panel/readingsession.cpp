@@ -8,6 +8,14 @@ namespace vyn {
 
 namespace {
 
+// The first entry from start on that shows pageIndex.
+std::optional<std::size_t> FindEntry(const CResultEntries& entries, std::uint32_t pageIndex, std::size_t start) {
+    for (std::size_t i = start; i < entries.size(); ++i) {
+        if (entries.PageIndex(i) == pageIndex) return i;
+    }
+    return std::nullopt;
+}
+
 // list with change applied: to the list as stored under entry now (read, then readied
 // by prepare), which is written back; to list itself without a store, or when the
 // store cannot be locked or read.
@@ -78,16 +86,14 @@ void CReadingSession::CommitResultPage(const ResultPage& page) {
 }
 
 void CReadingSession::SetCurrentEntry(std::uint32_t pageIndex) {
-    const std::vector<SearchNodeTag>& entries = m_search.Results();
+    const CResultEntries& entries = m_search.Results();
     // The row chosen is usually on the current list page: look there first.
     const std::size_t pageStart =
         std::min(entries.size(), static_cast<std::size_t>(std::max(m_list.ListPage() - 1, 0)) *
                                      CResultList::kRowsPerPage);
-    const auto matches = [pageIndex](const SearchNodeTag& e) { return e.pageIndex == pageIndex; };
-    auto it = std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(pageStart), entries.end(), matches);
-    if (it == entries.end()) it = std::find_if(entries.begin(), entries.end(), matches);
-    m_currentEntry = it == entries.end() ? std::nullopt
-                                         : std::optional<std::size_t>(static_cast<std::size_t>(it - entries.begin()));
+    std::optional<std::size_t> found = FindEntry(entries, pageIndex, pageStart);
+    if (!found) found = FindEntry(entries, pageIndex, 0);
+    m_currentEntry = found;
 }
 
 std::optional<std::size_t> CReadingSession::ResultStepTarget(int direction) const {
@@ -102,11 +108,9 @@ std::optional<std::size_t> CReadingSession::ResultStepTarget(int direction) cons
 }
 
 CReadingSession::ListTurn CReadingSession::TurnListTo(std::uint32_t record) {
-    const std::vector<SearchNodeTag>& entries = m_search.Results();
-    const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [record](const SearchNodeTag& e) { return e.pageIndex == record; });
-    if (it == entries.end()) return ListTurn::kNoEntry;
-    const int listPage = CResultList::ListPageOf(static_cast<std::size_t>(it - entries.begin()));
+    const std::optional<std::size_t> found = FindEntry(m_search.Results(), record, 0);
+    if (!found) return ListTurn::kNoEntry;
+    const int listPage = CResultList::ListPageOf(*found);
     if (listPage == m_list.ListPage() || !m_list.SetListPage(listPage)) return ListTurn::kUnchanged;
     return ListTurn::kTurned;
 }

@@ -33,13 +33,13 @@ void CResultList::Reset(std::size_t entryCount) {
     m_listPage = m_listPageCount > 0 ? 1 : 0;
 }
 
-bool CResultList::ShowResultListPage(std::span<const SearchNodeTag> entries,
+bool CResultList::ShowResultListPage(const CResultEntries& entries,
                                      std::vector<ResultRow>& rows) const {
     if (m_listPage < 1 || m_listPage > m_listPageCount) return false;
     std::vector<ResultRow> result;
     const std::size_t first = static_cast<std::size_t>(m_listPage - 1) * kRowsPerPage;
     for (std::size_t i = first; i < entries.size() && i < first + kRowsPerPage; ++i) {
-        const SearchNodeTag& entry = entries[i];
+        const SearchNodeTag entry = entries[i];
         result.push_back({entry.category, entry.book, entry.volume,
                           std::to_string(static_cast<std::int32_t>(entry.pageNo)), entry.pageIndex, {}});
     }

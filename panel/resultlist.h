@@ -58,7 +58,7 @@ public:
 
     // The rows of the current list page: entries (page - 1) * 100 onwards, at most
     // 100. False, rows untouched, when there is no current list page.
-    bool ShowResultListPage(std::span<const SearchNodeTag> entries, std::vector<ResultRow>& rows) const;
+    bool ShowResultListPage(const CResultEntries& entries, std::vector<ResultRow>& rows) const;
     ListPageControls UpdateListPageControls() const;
 
     // Makes list page page current; false, nothing changed, when there is no such page.

@@ -1,7 +1,9 @@
 #include "panel/searchcommand.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "encoding/charslot.h"
 #include "encoding/utf.h"
@@ -27,6 +29,7 @@ public:
         }
     }
 
+    // Pages asked for in rising order mostly fall in the node found last or the next.
     const ContentsNodeTag* Find(std::int64_t docPage) const {
         if (!m_sorted) {
             for (const ContentsNodeTag* node : m_nodes) {
@@ -34,18 +37,27 @@ public:
             }
             return nullptr;
         }
+        for (std::size_t k = m_last; k < m_nodes.size() && k < m_last + 2; ++k) {
+            if (m_nodes[k]->Contains(docPage)) {
+                m_last = k;
+                return m_nodes[k];
+            }
+        }
         auto it = std::upper_bound(m_nodes.begin(), m_nodes.end(), docPage,
                                    [](std::int64_t page, const ContentsNodeTag* node) {
                                        return page < node->docID;
                                    });
         if (it == m_nodes.begin()) return nullptr;
         const ContentsNodeTag* node = *(it - 1);
-        return node->Contains(docPage) ? node : nullptr;
+        if (!node->Contains(docPage)) return nullptr;
+        m_last = static_cast<std::size_t>(it - 1 - m_nodes.begin());
+        return node;
     }
 
 private:
     std::vector<const ContentsNodeTag*> m_nodes;
     bool m_sorted = true;
+    mutable std::size_t m_last = 0;
 };
 
 std::u16string NameOf(const ContentsNodeTag* node) { return node ? node->name : std::u16string(); }
@@ -165,26 +177,38 @@ std::u16string FolderOf(const ContentsNodeTag* node) {
 // The entries of the hit pages inside scope, appended to results in list order (see
 // BuildResults); returns the sum of their hits.
 std::uint64_t AppendResults(const ContentsNodeTag& scope, std::span<const std::uint32_t> hitPages,
-                            std::span<const std::uint32_t> counts, std::vector<SearchNodeTag>& results) {
+                            std::span<const std::uint32_t> counts, CResultEntries& results) {
     std::uint64_t total = 0;
     const std::u16string folder = FolderOf(&scope);
     ScopeLayout layout = LayoutOf(scope);
     const std::vector<PlacedHit> placed =
         PlaceHits(scope, std::move(layout.books), std::move(layout.volumes), hitPages);
-    // The names are copied once, in order.
-    if (const std::size_t needed = results.size() + placed.size(); needed > results.capacity()) {
-        results.reserve(std::max(needed, 2 * results.capacity()));
+    if (results.empty()) results.Reserve(placed.size());
+    // One place per book and volume, its names copied once. In page order a hit's
+    // place is mostly the one before it.
+    std::vector<std::uint32_t> placeOf(placed.size());
+    std::map<std::pair<const ContentsNodeTag*, const ContentsNodeTag*>, std::uint32_t> places;
+    std::pair<const ContentsNodeTag*, const ContentsNodeTag*> lastKey{};
+    std::uint32_t lastPlace = 0;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        const PlacedHit& p = placed[k];
+        const std::pair<const ContentsNodeTag*, const ContentsNodeTag*> key{p.book, p.volume};
+        if (k == 0 || key != lastKey) {
+            auto [it, added] = places.try_emplace(key, 0);
+            if (added) {
+                it->second = results.AddPlace(
+                    {folder, layout.category, scope.level == kLevelCategory ? NameOf(p.book) : layout.book,
+                     NameOf(p.volume)});
+            }
+            lastKey = key;
+            lastPlace = it->second;
+        }
+        placeOf[k] = lastPlace;
     }
     for (const PlacedHit* p : OrderByPageNo(placed)) {
-        SearchNodeTag& entry = results.emplace_back();
-        entry.folder = folder;
-        entry.category = layout.category;
-        entry.book = scope.level == kLevelCategory ? NameOf(p->book) : layout.book;
-        entry.volume = NameOf(p->volume);
-        entry.pageNo = p->pageNo;
-        entry.pageIndex = hitPages[p->hit];
-        entry.hits = p->hit < counts.size() ? counts[p->hit] : 0;
-        total += entry.hits;
+        const std::uint32_t hits = p->hit < counts.size() ? counts[p->hit] : 0;
+        results.Append(hitPages[p->hit], p->pageNo, hits, placeOf[static_cast<std::size_t>(p - placed.data())]);
+        total += hits;
     }
     return total;
 }
@@ -217,7 +241,7 @@ bool CSearchCommand::SelectTextPart(CIndex& index, const CDataGeneration& data, 
 }
 
 void CSearchCommand::ClearResults() {
-    m_results.clear();
+    m_results = CResultEntries();
     m_total = 0;
     m_countLine.clear();
 }
@@ -292,7 +316,7 @@ bool CSearchCommand::SearchesSomething(std::u16string_view query) {
 std::uint64_t CSearchCommand::BuildResults(const ContentsNodeTag* scope,
                                            std::span<const std::uint32_t> hitPages,
                                            std::span<const std::uint32_t> counts) {
-    std::vector<SearchNodeTag> results;
+    CResultEntries results;
     std::uint64_t total = 0;
     if (scope && (scope->level == kLevelLibrary || scope->level == kLevelFolder)) {
         std::vector<const ContentsNodeTag*> categories;
@@ -319,7 +343,7 @@ std::uint64_t CSearchCommand::BuildResults(const ContentsNodeTag* scope,
         }
         std::size_t placed = 0;
         for (const auto& pages : pagesOf) placed += pages.size();
-        results.reserve(placed);
+        results.Reserve(placed);
         for (std::size_t c = 0; c < categories.size(); ++c) {
             if (!pagesOf[c].empty()) total += AppendResults(*categories[c], pagesOf[c], countsOf[c], results);
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index/index.h"
+#include "panel/resultentries.h"
 #include "textstore/messagesink.h"
 #include "textstore/catalog.h"
 
@@ -19,17 +20,6 @@ namespace vyn {
 // The text part searched: the search scope that page rendering takes; its index is
 // IndexScopeFor(part).
 using TextPart = SearchScope;
-
-// One result entry: one hit page inside the scope.
-struct SearchNodeTag {
-    std::u16string category;
-    std::u16string book;    // empty when no book was found
-    std::u16string volume;  // empty when no volume was found
-    std::uint32_t pageIndex = 0;  // 0-based store index
-    std::uint32_t pageNo = 0;     // page number within the volume; 0 without a volume
-    std::uint32_t hits = 0;
-    std::u16string folder{};  // the data folder's title in a library; empty outside one
-};
 
 // Owns the options, the keyword of the last search and its result entries. The
 // engine and the catalog are passed in. Not thread-safe.
@@ -107,7 +97,7 @@ public:
     // "全部で %d 頁で、%d 箇所でした。" with the number of entries and the total.
     static std::string CountLine(std::size_t entries, std::uint64_t total);
 
-    const std::vector<SearchNodeTag>& Results() const { return m_results; }
+    const CResultEntries& Results() const { return m_results; }
     std::uint64_t Total() const { return m_total; }
     // The count line of the last completed search; empty before the first.
     const std::string& LastCountLine() const { return m_countLine; }
@@ -126,7 +116,7 @@ private:
     int m_andOr = 0;
     bool m_variants = true;
     TextPart m_part = TextPart::kWhole;
-    std::vector<SearchNodeTag> m_results;
+    CResultEntries m_results;
     std::uint64_t m_total = 0;
     std::string m_countLine;
     CMessageSink* m_sink;

@@ -11,7 +11,7 @@ namespace vyn {
 CSearchHits::CSearchHits() = default;
 
 CSearchHits::CSearchHits(std::shared_ptr<const CDataGeneration> data, TextPart part, KwicQuery query,
-                         std::vector<SearchNodeTag> entries)
+                         CResultEntries entries)
     : m_data(std::move(data)),
       m_part(part),
       m_query(std::move(query)),

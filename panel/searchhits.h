@@ -23,14 +23,14 @@ public:
     // No entries.
     CSearchHits();
     CSearchHits(std::shared_ptr<const CDataGeneration> data, TextPart part, KwicQuery query,
-                std::vector<SearchNodeTag> entries);
+                CResultEntries entries);
     CSearchHits(CSearchHits&&) noexcept;
     CSearchHits& operator=(CSearchHits&&) noexcept;
     ~CSearchHits();
 
     // What the pages are rendered for; the entries in result list order.
     const KwicQuery& Query() const { return m_query; }
-    const std::vector<SearchNodeTag>& Entries() const { return m_entries; }
+    const CResultEntries& Entries() const { return m_entries; }
     // The first records of a library's data folders (see ExportKwic); empty otherwise.
     std::vector<std::uint32_t> FolderBases() const;
 
@@ -47,7 +47,7 @@ private:
     std::shared_ptr<const CDataGeneration> m_data;  // null: no data
     TextPart m_part = TextPart::kWhole;
     KwicQuery m_query;
-    std::vector<SearchNodeTag> m_entries;
+    CResultEntries m_entries;
     std::unique_ptr<CIndex> m_engine;  // open after a successful Open
 };
 

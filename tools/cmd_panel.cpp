@@ -227,7 +227,7 @@ int CommandResults(int argc, char** argv) {
     CSearchCommand command(&sink);
     std::vector<std::u16string> folderNames;
     if (int code = RunSearchCommand(options, sink, index, command, folderNames); code != 0) return code;
-    std::vector<SearchNodeTag> entries = command.Results();
+    std::vector<SearchNodeTag> entries = command.Results().ToVector();
     // A library of one folder answers as that folder: no folder column.
     for (SearchNodeTag& entry : entries) {
         entry.folder = folderNames.empty() ? std::u16string() : LocalRecord(index, folderNames, entry.pageIndex);

@@ -119,7 +119,7 @@ protected:
         command.SetVariants(variants);
         const std::optional<std::u16string> field = query;
         EXPECT_EQ(command.OnSearch(index, catalog, 1, u"", {&field, 1}), CSearchCommand::Outcome::kSearched);
-        entries = command.Results();
+        entries = command.Results().ToVector();
         return KwicRows(index, command, 3);
     }
 

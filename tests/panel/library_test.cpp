@@ -198,7 +198,7 @@ TEST(Library, ResultStepsHitsInContextAndExportCrossFolders) {
     CPanelLogic panel;
     ASSERT_TRUE(panel.Open(library.dir.path(), {}));
     Searched(panel, 1, u"人");
-    const std::vector<SearchNodeTag> entries = panel.Search().Results();
+    const std::vector<SearchNodeTag> entries = panel.Search().Results().ToVector();
     ASSERT_GT(entries.size(), 5u);
     ASSERT_NE(entries.front().folder, entries.back().folder);
 

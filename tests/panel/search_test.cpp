@@ -20,7 +20,7 @@ std::string Describe(const SearchNodeTag& e) {
            std::to_string(e.pageNo) + "/" + std::to_string(e.hits) + "/" + std::to_string(e.pageIndex);
 }
 
-std::vector<std::string> Describe(const std::vector<SearchNodeTag>& entries) {
+std::vector<std::string> Describe(const CResultEntries& entries) {
     std::vector<std::string> out;
     for (const auto& e : entries) out.push_back(Describe(e));
     return out;
