@@ -28,6 +28,16 @@ std::vector<SearchNodeTag> CResultEntries::ToVector() const {
     return entries;
 }
 
+void CResultEntries::AppendAll(const CResultEntries& other) {
+    if (other.empty()) return;
+    const auto offset = static_cast<std::uint32_t>(m_places ? m_places->size() : 0);
+    for (const Place& place : *other.m_places) AddPlace(place);
+    m_entries.reserve(m_entries.size() + other.size());
+    for (const Entry& entry : other.m_entries) {
+        m_entries.push_back({entry.pageIndex, entry.pageNo, entry.hits, entry.place + offset});
+    }
+}
+
 std::uint32_t CResultEntries::AddPlace(Place place) {
     // A table another copy holds is never changed under it.
     if (!m_places) {

@@ -91,6 +91,8 @@ public:
     void Append(std::uint32_t pageIndex, std::uint32_t pageNo, std::uint32_t hits, std::uint32_t place) {
         m_entries.push_back({pageIndex, pageNo, hits, place});
     }
+    // Appends other's entries, with their places.
+    void AppendAll(const CResultEntries& other);
 
 private:
     struct Entry {

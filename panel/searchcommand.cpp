@@ -1,7 +1,10 @@
 #include "panel/searchcommand.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -19,7 +22,7 @@ constexpr std::uint32_t kCountingSortLimit = 1u << 20;
 // search; any other order falls back to the scan the order itself defines.
 class CRangeFinder {
 public:
-    explicit CRangeFinder(std::vector<const ContentsNodeTag*> nodes) {
+    explicit CRangeFinder(const std::vector<const ContentsNodeTag*>& nodes) {
         for (const ContentsNodeTag* node : nodes) {
             if (node->docID >= 1 && node->docNo >= 1) m_nodes.push_back(node);
         }
@@ -53,6 +56,9 @@ public:
         m_last = static_cast<std::size_t>(it - 1 - m_nodes.begin());
         return node;
     }
+
+    // True when the nodes lie in page order without overlaps.
+    bool Sorted() const { return m_sorted; }
 
 private:
     std::vector<const ContentsNodeTag*> m_nodes;
@@ -106,65 +112,6 @@ ScopeLayout LayoutOf(const ContentsNodeTag& scope) {
     return layout;
 }
 
-// A hit page placed in its book and volume: a light record to sort before the names
-// are copied.
-struct PlacedHit {
-    std::uint32_t pageNo;
-    std::size_t hit;  // index into the engine's hit pages
-    const ContentsNodeTag* book;
-    const ContentsNodeTag* volume;
-};
-
-// The hit pages (0-based) inside scope, in their order, each placed among books and
-// volumes below the scope; below a volume or a node of another level, the scope
-// itself stands for the volume.
-std::vector<PlacedHit> PlaceHits(const ContentsNodeTag& scope, std::vector<const ContentsNodeTag*> books,
-                                 std::vector<const ContentsNodeTag*> volumes,
-                                 std::span<const std::uint32_t> hitPages) {
-    const CRangeFinder bookFinder(std::move(books));
-    const CRangeFinder volumeFinder(std::move(volumes));
-    std::vector<PlacedHit> placed;
-    placed.reserve(hitPages.size());
-    for (std::size_t i = 0; i < hitPages.size(); ++i) {
-        const std::int64_t docPage = std::int64_t{hitPages[i]} + 1;
-        if (!scope.Contains(docPage)) continue;
-        PlacedHit p{0, i, nullptr, &scope};
-        if (scope.level == kLevelCategory) {
-            p.book = bookFinder.Find(docPage);
-            p.volume = volumeFinder.Find(docPage);
-        } else if (scope.level == kLevelBook) {
-            p.volume = volumeFinder.Find(docPage);
-        }
-        if (p.volume) {
-            // The volume holds the page, so this lies in curFileName .. + docNo - 1.
-            p.pageNo = static_cast<std::uint32_t>(docPage - p.volume->docID + p.volume->curFileName);
-        }
-        placed.push_back(p);
-    }
-    return placed;
-}
-
-// placed ordered by page number, stable. Page numbers within volumes are small: a
-// counting sort, unless they are large beside the hits (a damaged catalog, or few
-// hits on late pages).
-std::vector<const PlacedHit*> OrderByPageNo(const std::vector<PlacedHit>& placed) {
-    std::uint32_t maxPageNo = 0;
-    for (const PlacedHit& p : placed) maxPageNo = std::max(maxPageNo, p.pageNo);
-    std::vector<const PlacedHit*> order(placed.size());
-    // Counting pays while its table is not much larger than what it sorts.
-    if (maxPageNo < kCountingSortLimit && maxPageNo <= 8 * placed.size() + 1024) {
-        std::vector<std::uint32_t> start(std::size_t{maxPageNo} + 2, 0);
-        for (const PlacedHit& p : placed) ++start[p.pageNo + 1];
-        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        for (const PlacedHit& p : placed) order[start[p.pageNo]++] = &p;
-    } else {
-        for (std::size_t k = 0; k < placed.size(); ++k) order[k] = &placed[k];
-        std::stable_sort(order.begin(), order.end(),
-                         [](const PlacedHit* a, const PlacedHit* b) { return a->pageNo < b->pageNo; });
-    }
-    return order;
-}
-
 // The data folder of a library that holds node: its title; empty outside a library.
 std::u16string FolderOf(const ContentsNodeTag* node) {
     // A single data folder's root has that level too, but no parent.
@@ -174,41 +121,211 @@ std::u16string FolderOf(const ContentsNodeTag* node) {
     return {};
 }
 
+// A hit page placed in its book and volume: a light record to sort before the entry
+// is made.
+struct PlacedHit {
+    std::uint32_t pageNo;
+    std::uint32_t hit;    // index into the hit pages
+    std::uint32_t place;  // CResultEntries place
+};
+
+// The hit pages (0-based) inside scope, in their order, each placed among books and
+// volumes below the scope; below a volume or a node of another level, the scope
+// itself stands for the volume. Each book and volume met adds its place to results
+// once; the entries themselves are not appended.
+std::vector<PlacedHit> PlaceHits(const ContentsNodeTag& scope, const ScopeLayout& layout,
+                                 std::span<const std::uint32_t> hitPages, CResultEntries& results) {
+    const std::u16string folder = FolderOf(&scope);
+    const CRangeFinder bookFinder(layout.books);
+    const CRangeFinder volumeFinder(layout.volumes);
+    std::map<std::pair<const ContentsNodeTag*, const ContentsNodeTag*>, std::uint32_t> places;
+    std::pair<const ContentsNodeTag*, const ContentsNodeTag*> lastKey{};
+    std::uint32_t lastPlace = 0;
+    bool placedOne = false;
+    std::vector<PlacedHit> placed;
+    placed.reserve(hitPages.size());
+    for (std::size_t i = 0; i < hitPages.size(); ++i) {
+        const std::int64_t docPage = std::int64_t{hitPages[i]} + 1;
+        if (!scope.Contains(docPage)) continue;
+        const ContentsNodeTag* book = nullptr;
+        const ContentsNodeTag* volume = &scope;
+        if (scope.level == kLevelCategory) {
+            book = bookFinder.Find(docPage);
+            volume = volumeFinder.Find(docPage);
+        } else if (scope.level == kLevelBook) {
+            volume = volumeFinder.Find(docPage);
+        }
+        // In page order a hit's place is mostly the one before it.
+        const std::pair<const ContentsNodeTag*, const ContentsNodeTag*> key{book, volume};
+        if (!placedOne || key != lastKey) {
+            auto [it, added] = places.try_emplace(key, 0);
+            if (added) {
+                it->second = results.AddPlace({folder, layout.category,
+                                               scope.level == kLevelCategory ? NameOf(book) : layout.book,
+                                               NameOf(volume)});
+            }
+            lastKey = key;
+            lastPlace = it->second;
+            placedOne = true;
+        }
+        // The volume holds the page, so this lies in curFileName .. + docNo - 1.
+        const std::uint32_t pageNo =
+            volume ? static_cast<std::uint32_t>(docPage - volume->docID + volume->curFileName) : 0;
+        placed.push_back({pageNo, static_cast<std::uint32_t>(i), lastPlace});
+    }
+    return placed;
+}
+
+// The indexes of placed ordered by page number, stable. Page numbers within volumes
+// are small: a counting sort, unless they are large beside the hits (a damaged
+// catalog, or few hits on late pages).
+std::vector<std::uint32_t> OrderByPageNo(const std::vector<PlacedHit>& placed) {
+    std::uint32_t maxPageNo = 0;
+    for (const PlacedHit& p : placed) maxPageNo = std::max(maxPageNo, p.pageNo);
+    std::vector<std::uint32_t> order(placed.size());
+    // Counting pays while its table is not much larger than what it sorts.
+    if (maxPageNo < kCountingSortLimit && maxPageNo <= 8 * placed.size() + 1024) {
+        std::vector<std::uint32_t> start(std::size_t{maxPageNo} + 2, 0);
+        for (const PlacedHit& p : placed) ++start[p.pageNo + 1];
+        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            order[start[placed[k].pageNo]++] = static_cast<std::uint32_t>(k);
+        }
+    } else {
+        for (std::size_t k = 0; k < placed.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+        std::stable_sort(order.begin(), order.end(), [&placed](std::uint32_t a, std::uint32_t b) {
+            return placed[a].pageNo < placed[b].pageNo;
+        });
+    }
+    return order;
+}
+
 // The entries of the hit pages inside scope, appended to results in list order (see
 // BuildResults); returns the sum of their hits.
 std::uint64_t AppendResults(const ContentsNodeTag& scope, std::span<const std::uint32_t> hitPages,
                             std::span<const std::uint32_t> counts, CResultEntries& results) {
-    std::uint64_t total = 0;
-    const std::u16string folder = FolderOf(&scope);
-    ScopeLayout layout = LayoutOf(scope);
-    const std::vector<PlacedHit> placed =
-        PlaceHits(scope, std::move(layout.books), std::move(layout.volumes), hitPages);
+    const std::vector<PlacedHit> placed = PlaceHits(scope, LayoutOf(scope), hitPages, results);
     if (results.empty()) results.Reserve(placed.size());
-    // One place per book and volume, its names copied once. In page order a hit's
-    // place is mostly the one before it.
-    std::vector<std::uint32_t> placeOf(placed.size());
-    std::map<std::pair<const ContentsNodeTag*, const ContentsNodeTag*>, std::uint32_t> places;
-    std::pair<const ContentsNodeTag*, const ContentsNodeTag*> lastKey{};
-    std::uint32_t lastPlace = 0;
-    for (std::size_t k = 0; k < placed.size(); ++k) {
+    std::uint64_t total = 0;
+    for (const std::uint32_t k : OrderByPageNo(placed)) {
         const PlacedHit& p = placed[k];
-        const std::pair<const ContentsNodeTag*, const ContentsNodeTag*> key{p.book, p.volume};
-        if (k == 0 || key != lastKey) {
-            auto [it, added] = places.try_emplace(key, 0);
-            if (added) {
-                it->second = results.AddPlace(
-                    {folder, layout.category, scope.level == kLevelCategory ? NameOf(p.book) : layout.book,
-                     NameOf(p.volume)});
-            }
-            lastKey = key;
-            lastPlace = it->second;
-        }
-        placeOf[k] = lastPlace;
-    }
-    for (const PlacedHit* p : OrderByPageNo(placed)) {
-        const std::uint32_t hits = p->hit < counts.size() ? counts[p->hit] : 0;
-        results.Append(hitPages[p->hit], p->pageNo, hits, placeOf[static_cast<std::size_t>(p - placed.data())]);
+        const std::uint32_t hits = p.hit < counts.size() ? counts[p.hit] : 0;
+        results.Append(hitPages[p.hit], p.pageNo, hits, p.place);
         total += hits;
+    }
+    return total;
+}
+
+// The hit pages and counts of each category (a hit page goes to the first category
+// holding it): runs of hitPages itself when the pages ascend and the categories lie in
+// page order, as the engine and the catalog give them; else copies.
+class CCategoryHits {
+public:
+    CCategoryHits(const std::vector<const ContentsNodeTag*>& categories, std::span<const std::uint32_t> hitPages,
+                  std::span<const std::uint32_t> counts)
+        : m_pages(categories.size()), m_counts(categories.size()) {
+        const CRangeFinder finder(categories);
+        if (finder.Sorted() && std::is_sorted(hitPages.begin(), hitPages.end()) &&
+            counts.size() >= hitPages.size()) {
+            for (std::size_t c = 0; c < categories.size(); ++c) {
+                const ContentsNodeTag& category = *categories[c];
+                if (category.docID < 1 || category.docNo < 1) continue;
+                const std::int64_t first = category.docID - std::int64_t{1};
+                const std::int64_t end = first + category.docNo;
+                const auto from = std::lower_bound(hitPages.begin(), hitPages.end(), first,
+                                                   [](std::uint32_t page, std::int64_t at) { return page < at; });
+                const auto to = std::lower_bound(from, hitPages.end(), end,
+                                                 [](std::uint32_t page, std::int64_t at) { return page < at; });
+                const auto offset = static_cast<std::size_t>(from - hitPages.begin());
+                const auto size = static_cast<std::size_t>(to - from);
+                m_pages[c] = hitPages.subspan(offset, size);
+                m_counts[c] = counts.subspan(offset, size);
+            }
+            return;
+        }
+        std::unordered_map<const ContentsNodeTag*, std::size_t> indexOf;
+        for (std::size_t c = 0; c < categories.size(); ++c) indexOf.emplace(categories[c], c);
+        m_ownedPages.resize(categories.size());
+        m_ownedCounts.resize(categories.size());
+        for (std::size_t i = 0; i < hitPages.size(); ++i) {
+            const ContentsNodeTag* category = finder.Find(std::int64_t{hitPages[i]} + 1);
+            if (!category) continue;
+            const std::size_t c = indexOf.at(category);
+            m_ownedPages[c].push_back(hitPages[i]);
+            m_ownedCounts[c].push_back(i < counts.size() ? counts[i] : 0);
+        }
+        for (std::size_t c = 0; c < categories.size(); ++c) {
+            m_pages[c] = m_ownedPages[c];
+            m_counts[c] = m_ownedCounts[c];
+        }
+    }
+
+    std::span<const std::uint32_t> Pages(std::size_t c) const { return m_pages[c]; }
+    std::span<const std::uint32_t> Counts(std::size_t c) const { return m_counts[c]; }
+
+private:
+    std::vector<std::span<const std::uint32_t>> m_pages, m_counts;
+    std::vector<std::vector<std::uint32_t>> m_ownedPages, m_ownedCounts;
+};
+
+// Results large enough to place on several cores.
+constexpr std::size_t kParallelEntries = std::size_t{1} << 17;
+
+// The entries of each category in turn, appended to results; returns the sum of
+// their hits. Many entries are placed by one worker per core, each taking a run of
+// categories.
+std::uint64_t AppendCategoryResults(const std::vector<const ContentsNodeTag*>& categories,
+                                    std::span<const std::uint32_t> hitPages, std::span<const std::uint32_t> counts,
+                                    CResultEntries& results) {
+    const CCategoryHits split(categories, hitPages, counts);
+    std::size_t entries = 0;
+    for (std::size_t c = 0; c < categories.size(); ++c) entries += split.Pages(c).size();
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = entries >= kParallelEntries ? std::min<std::size_t>(cores, categories.size()) : 1;
+    // Runs of categories [bounds[w], bounds[w + 1]) of about equal entries.
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t c = 0, sum = 0; c < categories.size() && bounds.size() < workers; ++c) {
+        sum += split.Pages(c).size();
+        if (sum * workers >= entries * bounds.size()) bounds.push_back(c + 1);
+    }
+    bounds.push_back(categories.size());
+    const std::size_t runs = bounds.size() - 1;
+    std::vector<CResultEntries> parts(runs);
+    std::vector<std::uint64_t> totals(runs, 0);
+    std::vector<std::exception_ptr> failures(runs);
+    const auto place = [&](std::size_t run) {
+        try {
+            for (std::size_t c = bounds[run]; c < bounds[run + 1]; ++c) {
+                if (!split.Pages(c).empty()) {
+                    totals[run] += AppendResults(*categories[c], split.Pages(c), split.Counts(c), parts[run]);
+                }
+            }
+        } catch (...) {
+            failures[run] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    std::size_t next = 1;
+    try {
+        for (; next < runs; ++next) threads.emplace_back(place, next);
+    } catch (const std::system_error&) {
+        // Fewer threads: the calling one places the rest.
+    }
+    place(0);
+    for (std::size_t run = next; run < runs; ++run) place(run);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    std::uint64_t total = 0;
+    if (runs == 1) {
+        results = std::move(parts[0]);
+        return totals[0];
+    }
+    results.Reserve(entries);
+    for (std::size_t run = 0; run < runs; ++run) {
+        results.AppendAll(parts[run]);
+        total += totals[run];
     }
     return total;
 }
@@ -330,23 +447,7 @@ std::uint64_t CSearchCommand::BuildResults(const ContentsNodeTag* scope,
         } else {
             for (const auto& folder : scope->children) addCategories(*folder);
         }
-        std::unordered_map<const ContentsNodeTag*, std::size_t> indexOf;
-        for (std::size_t c = 0; c < categories.size(); ++c) indexOf.emplace(categories[c], c);
-        std::vector<std::vector<std::uint32_t>> pagesOf(categories.size()), countsOf(categories.size());
-        const CRangeFinder finder(categories);
-        for (std::size_t i = 0; i < hitPages.size(); ++i) {
-            const ContentsNodeTag* category = finder.Find(std::int64_t{hitPages[i]} + 1);
-            if (!category) continue;
-            const std::size_t c = indexOf.at(category);
-            pagesOf[c].push_back(hitPages[i]);
-            countsOf[c].push_back(i < counts.size() ? counts[i] : 0);
-        }
-        std::size_t placed = 0;
-        for (const auto& pages : pagesOf) placed += pages.size();
-        results.Reserve(placed);
-        for (std::size_t c = 0; c < categories.size(); ++c) {
-            if (!pagesOf[c].empty()) total += AppendResults(*categories[c], pagesOf[c], countsOf[c], results);
-        }
+        total = AppendCategoryResults(categories, hitPages, counts, results);
     } else if (scope) {
         total = AppendResults(*scope, hitPages, counts, results);
     }

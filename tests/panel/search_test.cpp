@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,87 @@ TEST(BuildResultsTest, PlacesPagesThroughOverlappingOrMissingNodes) {
     CSearchCommand command;
     EXPECT_EQ(command.BuildResults(nullptr, pages, counts), 0u);
     EXPECT_TRUE(command.Results().empty());
+}
+
+// Enough hits to be placed on several cores: the whole library and a folder list
+// each category's entries as that category's scope does, in catalog order, whether
+// the hit pages ascend (runs of them per category) or not (copied per category).
+TEST(BuildResultsTest, ALibraryPlacesManyHitsAsItsCategoriesDo) {
+    test::TempDir dir;
+    using test::CatalogRecordBytes;
+    constexpr std::int32_t kVolumePages = 25000;
+    std::array<CLockedFile, 2> files;
+    std::vector<LibraryCatalogPart> parts;
+    std::uint32_t firstRecord = 0;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        std::string catalogBytes;
+        std::int32_t page = 1;
+        for (char16_t c = u'A'; c <= u'C'; ++c) {
+            catalogBytes += CatalogRecordBytes(std::u16string(1, c), 1, page, 4 * kVolumePages, 1);
+            for (char16_t b = u'a'; b <= u'b'; ++b) {
+                catalogBytes += CatalogRecordBytes(std::u16string{c, b}, 2, page, 2 * kVolumePages, 1);
+                for (int v = 1; v <= 2; ++v, page += kVolumePages) {
+                    catalogBytes += CatalogRecordBytes(u"v" + std::u16string(1, char16_t(u'0' + v)), 3, page,
+                                                       kVolumePages, 1);
+                }
+            }
+        }
+        const auto path = dir / ("vyn" + std::to_string(f) + ".dir");
+        test::WriteFile(path, catalogBytes);
+        ASSERT_TRUE(files[f].Open(path.string()));
+        const std::uint32_t records = static_cast<std::uint32_t>(page - 1);
+        parts.push_back({&files[f], u"F" + std::u16string(1, char16_t(u'0' + f)), firstRecord, records});
+        firstRecord += records;
+    }
+    CCatalog catalog;
+    ASSERT_TRUE(catalog.LoadLibrary(parts, {}));
+    const ContentsNodeTag* library = catalog.ScopeNode(1);
+    ASSERT_TRUE(library && library->children.size() == 2);
+
+    std::vector<std::uint32_t> ascending, counts;
+    for (std::uint32_t page = 0; page < firstRecord; page += 2) {
+        ascending.push_back(page);
+        counts.push_back(page % 7);
+    }
+    std::vector<std::uint32_t> shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+    const std::vector<std::uint32_t> fewerCounts(counts.begin(), counts.begin() + counts.size() / 2);
+    const struct {
+        const char* name;
+        const std::vector<std::uint32_t>& pages;
+        const std::vector<std::uint32_t>& counts;
+    } inputs[] = {{"ascending", ascending, counts}, {"shuffled, half counted", shuffled, fewerCounts}};
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        for (const ContentsNodeTag* scope : std::array<const ContentsNodeTag*, 2>{library, library->children[1].get()}) {
+            SCOPED_TRACE(std::string(scope->name.begin(), scope->name.end()));
+            std::vector<std::string> expected;
+            std::uint64_t expectedTotal = 0;
+            const auto addFolder = [&](const ContentsNodeTag& folder) {
+                for (const auto& category : folder.children) {
+                    CSearchCommand alone;
+                    expectedTotal += alone.BuildResults(category.get(), input.pages, input.counts);
+                    for (const SearchNodeTag& e : alone.Results()) {
+                        expected.push_back(std::string(folder.name.begin(), folder.name.end()) + "/" + Describe(e));
+                    }
+                }
+            };
+            if (scope == library) {
+                for (const auto& folder : library->children) addFolder(*folder);
+            } else {
+                addFolder(*scope);
+            }
+            ASSERT_GT(expected.size(), std::size_t{1} << 17);
+            CSearchCommand command;
+            EXPECT_EQ(command.BuildResults(scope, input.pages, input.counts), expectedTotal);
+            std::vector<std::string> got;
+            for (const SearchNodeTag& e : command.Results()) {
+                got.push_back(std::string(e.folder.begin(), e.folder.end()) + "/" + Describe(e));
+            }
+            EXPECT_TRUE(got == expected);
+            EXPECT_EQ(got.size(), expected.size());
+        }
+    }
 }
 
 }  // namespace
