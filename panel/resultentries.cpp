@@ -2,6 +2,7 @@
 
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace vyn {
 
@@ -15,6 +16,9 @@ CResultEntries::CResultEntries(const std::vector<SearchNodeTag>& entries) {
     }
 }
 
+CResultEntries::CResultEntries(std::vector<Entry> entries, std::vector<Place> places)
+    : m_entries(std::move(entries)), m_places(std::make_shared<std::vector<Place>>(std::move(places))) {}
+
 SearchNodeTag CResultEntries::operator[](std::size_t i) const {
     const Entry& entry = m_entries[i];
     const Place& place = (*m_places)[entry.place];
@@ -26,16 +30,6 @@ std::vector<SearchNodeTag> CResultEntries::ToVector() const {
     entries.reserve(size());
     for (std::size_t i = 0; i < size(); ++i) entries.push_back((*this)[i]);
     return entries;
-}
-
-void CResultEntries::AppendAll(const CResultEntries& other) {
-    if (other.empty()) return;
-    const auto offset = static_cast<std::uint32_t>(m_places ? m_places->size() : 0);
-    for (const Place& place : *other.m_places) AddPlace(place);
-    m_entries.reserve(m_entries.size() + other.size());
-    for (const Entry& entry : other.m_entries) {
-        m_entries.push_back({entry.pageIndex, entry.pageNo, entry.hits, entry.place + offset});
-    }
 }
 
 std::uint32_t CResultEntries::AddPlace(Place place) {

@@ -64,7 +64,17 @@ public:
         std::size_t m_i = 0;
     };
 
+    // An entry as kept: its place is an index into the places.
+    struct Entry {
+        std::uint32_t pageIndex;
+        std::uint32_t pageNo;
+        std::uint32_t hits;
+        std::uint32_t place;
+    };
+
     CResultEntries() = default;
+    // Requires: every entry's place indexes places.
+    CResultEntries(std::vector<Entry> entries, std::vector<Place> places);
     // The entries as they stand, in their order.
     CResultEntries(const std::vector<SearchNodeTag>& entries);
     CResultEntries(std::initializer_list<SearchNodeTag> entries)
@@ -91,16 +101,8 @@ public:
     void Append(std::uint32_t pageIndex, std::uint32_t pageNo, std::uint32_t hits, std::uint32_t place) {
         m_entries.push_back({pageIndex, pageNo, hits, place});
     }
-    // Appends other's entries, with their places.
-    void AppendAll(const CResultEntries& other);
 
 private:
-    struct Entry {
-        std::uint32_t pageIndex;
-        std::uint32_t pageNo;
-        std::uint32_t hits;
-        std::uint32_t place;
-    };
     std::vector<Entry> m_entries;
     std::shared_ptr<std::vector<Place>> m_places;
 };

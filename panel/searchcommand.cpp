@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -131,14 +132,15 @@ struct PlacedHit {
 
 // The hit pages (0-based) inside scope, in their order, each placed among books and
 // volumes below the scope; below a volume or a node of another level, the scope
-// itself stands for the volume. Each book and volume met adds its place to results
-// once; the entries themselves are not appended.
+// itself stands for the volume. Each book and volume met adds its place to places
+// once.
 std::vector<PlacedHit> PlaceHits(const ContentsNodeTag& scope, const ScopeLayout& layout,
-                                 std::span<const std::uint32_t> hitPages, CResultEntries& results) {
+                                 std::span<const std::uint32_t> hitPages,
+                                 std::vector<CResultEntries::Place>& places) {
     const std::u16string folder = FolderOf(&scope);
     const CRangeFinder bookFinder(layout.books);
     const CRangeFinder volumeFinder(layout.volumes);
-    std::map<std::pair<const ContentsNodeTag*, const ContentsNodeTag*>, std::uint32_t> places;
+    std::map<std::pair<const ContentsNodeTag*, const ContentsNodeTag*>, std::uint32_t> known;
     std::pair<const ContentsNodeTag*, const ContentsNodeTag*> lastKey{};
     std::uint32_t lastPlace = 0;
     bool placedOne = false;
@@ -158,11 +160,11 @@ std::vector<PlacedHit> PlaceHits(const ContentsNodeTag& scope, const ScopeLayout
         // In page order a hit's place is mostly the one before it.
         const std::pair<const ContentsNodeTag*, const ContentsNodeTag*> key{book, volume};
         if (!placedOne || key != lastKey) {
-            auto [it, added] = places.try_emplace(key, 0);
+            auto [it, added] = known.try_emplace(key, 0);
             if (added) {
-                it->second = results.AddPlace({folder, layout.category,
-                                               scope.level == kLevelCategory ? NameOf(book) : layout.book,
-                                               NameOf(volume)});
+                it->second = static_cast<std::uint32_t>(places.size());
+                places.push_back({folder, layout.category, scope.level == kLevelCategory ? NameOf(book) : layout.book,
+                                  NameOf(volume)});
             }
             lastKey = key;
             lastPlace = it->second;
@@ -200,20 +202,23 @@ std::vector<std::uint32_t> OrderByPageNo(const std::vector<PlacedHit>& placed) {
     return order;
 }
 
-// The entries of the hit pages inside scope, appended to results in list order (see
-// BuildResults); returns the sum of their hits.
-std::uint64_t AppendResults(const ContentsNodeTag& scope, std::span<const std::uint32_t> hitPages,
-                            std::span<const std::uint32_t> counts, CResultEntries& results) {
-    const std::vector<PlacedHit> placed = PlaceHits(scope, LayoutOf(scope), hitPages, results);
-    if (results.empty()) results.Reserve(placed.size());
+// The entries of the hit pages inside scope in list order (see BuildResults), written
+// from out on (room for hitPages.size()), their places added to places. Returns the
+// number of entries and the sum of their hits.
+std::pair<std::size_t, std::uint64_t> PlaceResults(const ContentsNodeTag& scope,
+                                                   std::span<const std::uint32_t> hitPages,
+                                                   std::span<const std::uint32_t> counts,
+                                                   std::vector<CResultEntries::Place>& places,
+                                                   CResultEntries::Entry* out) {
+    const std::vector<PlacedHit> placed = PlaceHits(scope, LayoutOf(scope), hitPages, places);
     std::uint64_t total = 0;
     for (const std::uint32_t k : OrderByPageNo(placed)) {
         const PlacedHit& p = placed[k];
         const std::uint32_t hits = p.hit < counts.size() ? counts[p.hit] : 0;
-        results.Append(hitPages[p.hit], p.pageNo, hits, p.place);
+        *out++ = {hitPages[p.hit], p.pageNo, hits, p.place};
         total += hits;
     }
-    return total;
+    return {placed.size(), total};
 }
 
 // The hit pages and counts of each category (a hit page goes to the first category
@@ -271,34 +276,43 @@ private:
 // Results large enough to place on several cores.
 constexpr std::size_t kParallelEntries = std::size_t{1} << 17;
 
-// The entries of each category in turn, appended to results; returns the sum of
-// their hits. Many entries are placed by one worker per core, each taking a run of
-// categories.
-std::uint64_t AppendCategoryResults(const std::vector<const ContentsNodeTag*>& categories,
-                                    std::span<const std::uint32_t> hitPages, std::span<const std::uint32_t> counts,
-                                    CResultEntries& results) {
+// The entries of each category in turn; sets total to the sum of their hits. Many
+// entries are placed by one worker per core, each taking a run of categories and
+// writing its own stretch of the entries.
+CResultEntries CategoryResults(const std::vector<const ContentsNodeTag*>& categories,
+                               std::span<const std::uint32_t> hitPages, std::span<const std::uint32_t> counts,
+                               std::uint64_t& total) {
     const CCategoryHits split(categories, hitPages, counts);
-    std::size_t entries = 0;
-    for (std::size_t c = 0; c < categories.size(); ++c) entries += split.Pages(c).size();
+    std::size_t entryCount = 0;
+    for (std::size_t c = 0; c < categories.size(); ++c) entryCount += split.Pages(c).size();
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = entries >= kParallelEntries ? std::min<std::size_t>(cores, categories.size()) : 1;
-    // Runs of categories [bounds[w], bounds[w + 1]) of about equal entries.
-    std::vector<std::size_t> bounds{0};
-    for (std::size_t c = 0, sum = 0; c < categories.size() && bounds.size() < workers; ++c) {
+    const std::size_t workers =
+        entryCount >= kParallelEntries ? std::min<std::size_t>(cores, categories.size()) : 1;
+    // Runs of categories [bounds[w], bounds[w + 1]) of about equal entries, each
+    // writing from starts[w] on.
+    std::vector<std::size_t> bounds{0}, starts{0};
+    for (std::size_t c = 0, sum = 0; c < categories.size(); ++c) {
         sum += split.Pages(c).size();
-        if (sum * workers >= entries * bounds.size()) bounds.push_back(c + 1);
+        if (bounds.size() < workers && sum * workers >= entryCount * bounds.size()) {
+            bounds.push_back(c + 1);
+            starts.push_back(sum);
+        }
     }
     bounds.push_back(categories.size());
     const std::size_t runs = bounds.size() - 1;
-    std::vector<CResultEntries> parts(runs);
+    std::vector<CResultEntries::Entry> entries(entryCount);
+    std::vector<std::vector<CResultEntries::Place>> places(runs);
     std::vector<std::uint64_t> totals(runs, 0);
     std::vector<std::exception_ptr> failures(runs);
     const auto place = [&](std::size_t run) {
         try {
+            CResultEntries::Entry* out = entries.data() + starts[run];
             for (std::size_t c = bounds[run]; c < bounds[run + 1]; ++c) {
-                if (!split.Pages(c).empty()) {
-                    totals[run] += AppendResults(*categories[c], split.Pages(c), split.Counts(c), parts[run]);
-                }
+                if (split.Pages(c).empty()) continue;
+                const auto [written, hits] =
+                    PlaceResults(*categories[c], split.Pages(c), split.Counts(c), places[run], out);
+                out += written;
+                totals[run] += hits;
             }
         } catch (...) {
             failures[run] = std::current_exception();
@@ -317,17 +331,17 @@ std::uint64_t AppendCategoryResults(const std::vector<const ContentsNodeTag*>& c
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
     }
-    std::uint64_t total = 0;
-    if (runs == 1) {
-        results = std::move(parts[0]);
-        return totals[0];
-    }
-    results.Reserve(entries);
-    for (std::size_t run = 0; run < runs; ++run) {
-        results.AppendAll(parts[run]);
+    // Each run numbered its places from 0: one table, the later runs' entries moved on.
+    std::vector<CResultEntries::Place> allPlaces = std::move(places[0]);
+    total = totals[0];
+    for (std::size_t run = 1; run < runs; ++run) {
+        const auto offset = static_cast<std::uint32_t>(allPlaces.size());
+        const std::size_t end = run + 1 < runs ? starts[run + 1] : entryCount;
+        for (std::size_t i = starts[run]; i < end; ++i) entries[i].place += offset;
+        std::move(places[run].begin(), places[run].end(), std::back_inserter(allPlaces));
         total += totals[run];
     }
-    return total;
+    return {std::move(entries), std::move(allPlaces)};
 }
 
 }  // namespace
@@ -447,9 +461,14 @@ std::uint64_t CSearchCommand::BuildResults(const ContentsNodeTag* scope,
         } else {
             for (const auto& folder : scope->children) addCategories(*folder);
         }
-        total = AppendCategoryResults(categories, hitPages, counts, results);
+        results = CategoryResults(categories, hitPages, counts, total);
     } else if (scope) {
-        total = AppendResults(*scope, hitPages, counts, results);
+        std::vector<CResultEntries::Entry> entries(hitPages.size());
+        std::vector<CResultEntries::Place> places;
+        const auto [written, hits] = PlaceResults(*scope, hitPages, counts, places, entries.data());
+        entries.resize(written);
+        results = CResultEntries(std::move(entries), std::move(places));
+        total = hits;
     }
     m_results = std::move(results);
     m_total = total;
