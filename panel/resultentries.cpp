@@ -16,7 +16,7 @@ CResultEntries::CResultEntries(const std::vector<SearchNodeTag>& entries) {
     }
 }
 
-CResultEntries::CResultEntries(std::vector<Entry> entries, std::vector<Place> places)
+CResultEntries::CResultEntries(EntryVector entries, std::vector<Place> places)
     : m_entries(std::move(entries)), m_places(std::make_shared<std::vector<Place>>(std::move(places))) {}
 
 SearchNodeTag CResultEntries::operator[](std::size_t i) const {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vyn {
@@ -72,9 +73,31 @@ public:
         std::uint32_t place;
     };
 
+    // Leaves new entries unset: a list of millions is written once, by the workers
+    // that place it, not cleared first.
+    template <class T>
+    struct UnsetAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UnsetAllocator<U>;
+        };
+        UnsetAllocator() = default;
+        template <class U>
+        UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+        template <class U, class... Args>
+        void construct(U* at, Args&&... args) {
+            if constexpr (sizeof...(Args) == 0) {
+                ::new (static_cast<void*>(at)) U;
+            } else {
+                ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+            }
+        }
+    };
+    using EntryVector = std::vector<Entry, UnsetAllocator<Entry>>;
+
     CResultEntries() = default;
     // Requires: every entry's place indexes places.
-    CResultEntries(std::vector<Entry> entries, std::vector<Place> places);
+    CResultEntries(EntryVector entries, std::vector<Place> places);
     // The entries as they stand, in their order.
     CResultEntries(const std::vector<SearchNodeTag>& entries);
     CResultEntries(std::initializer_list<SearchNodeTag> entries)
@@ -103,7 +126,7 @@ public:
     }
 
 private:
-    std::vector<Entry> m_entries;
+    EntryVector m_entries;
     std::shared_ptr<std::vector<Place>> m_places;
 };
 

@@ -122,30 +122,33 @@ std::u16string FolderOf(const ContentsNodeTag* node) {
     return {};
 }
 
-// A hit page placed in its book and volume: a light record to sort before the entry
-// is made.
-struct PlacedHit {
-    std::uint32_t pageNo;
-    std::uint32_t hit;    // index into the hit pages
-    std::uint32_t place;  // CResultEntries place
+// A run of hits inside scope, consecutive in the hit pages, that share a place: a
+// hit's page number is its store page + shift (0 without a volume).
+struct HitRun {
+    std::uint32_t from, to;  // indexes into the hit pages
+    std::int64_t shift;
+    std::uint32_t place;     // CResultEntries place
+    bool numbered;           // false: no volume, page number 0
 };
 
-// The hit pages (0-based) inside scope, in their order, each placed among books and
+std::uint32_t PageNoIn(const HitRun& run, std::uint32_t hitPage) {
+    return run.numbered ? static_cast<std::uint32_t>(std::int64_t{hitPage} + run.shift) : 0;
+}
+
+// The hit pages (0-based) inside scope, in their order, as runs placed among books and
 // volumes below the scope; below a volume or a node of another level, the scope
 // itself stands for the volume. Each book and volume met adds its place to places
-// once.
-std::vector<PlacedHit> PlaceHits(const ContentsNodeTag& scope, const ScopeLayout& layout,
-                                 std::span<const std::uint32_t> hitPages,
-                                 std::vector<CResultEntries::Place>& places) {
+// once. Sets maxPageNo to the largest page number.
+std::vector<HitRun> PlaceHits(const ContentsNodeTag& scope, const ScopeLayout& layout,
+                              std::span<const std::uint32_t> hitPages,
+                              std::vector<CResultEntries::Place>& places, std::uint32_t& maxPageNo) {
     const std::u16string folder = FolderOf(&scope);
     const CRangeFinder bookFinder(layout.books);
     const CRangeFinder volumeFinder(layout.volumes);
     std::map<std::pair<const ContentsNodeTag*, const ContentsNodeTag*>, std::uint32_t> known;
+    std::vector<HitRun> runs;
     std::pair<const ContentsNodeTag*, const ContentsNodeTag*> lastKey{};
-    std::uint32_t lastPlace = 0;
-    bool placedOne = false;
-    std::vector<PlacedHit> placed;
-    placed.reserve(hitPages.size());
+    maxPageNo = 0;
     for (std::size_t i = 0; i < hitPages.size(); ++i) {
         const std::int64_t docPage = std::int64_t{hitPages[i]} + 1;
         if (!scope.Contains(docPage)) continue;
@@ -159,7 +162,7 @@ std::vector<PlacedHit> PlaceHits(const ContentsNodeTag& scope, const ScopeLayout
         }
         // In page order a hit's place is mostly the one before it.
         const std::pair<const ContentsNodeTag*, const ContentsNodeTag*> key{book, volume};
-        if (!placedOne || key != lastKey) {
+        if (runs.empty() || runs.back().to != i || key != lastKey) {
             auto [it, added] = known.try_emplace(key, 0);
             if (added) {
                 it->second = static_cast<std::uint32_t>(places.size());
@@ -167,39 +170,16 @@ std::vector<PlacedHit> PlaceHits(const ContentsNodeTag& scope, const ScopeLayout
                                   NameOf(volume)});
             }
             lastKey = key;
-            lastPlace = it->second;
-            placedOne = true;
+            // The volume holds the page, so its number lies in curFileName .. + docNo - 1.
+            runs.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i),
+                            volume ? std::int64_t{volume->curFileName} + 1 - volume->docID : 0, it->second,
+                            volume != nullptr});
         }
-        // The volume holds the page, so this lies in curFileName .. + docNo - 1.
-        const std::uint32_t pageNo =
-            volume ? static_cast<std::uint32_t>(docPage - volume->docID + volume->curFileName) : 0;
-        placed.push_back({pageNo, static_cast<std::uint32_t>(i), lastPlace});
+        HitRun& run = runs.back();
+        ++run.to;
+        maxPageNo = std::max(maxPageNo, PageNoIn(run, hitPages[i]));
     }
-    return placed;
-}
-
-// The indexes of placed ordered by page number, stable. Page numbers within volumes
-// are small: a counting sort, unless they are large beside the hits (a damaged
-// catalog, or few hits on late pages).
-std::vector<std::uint32_t> OrderByPageNo(const std::vector<PlacedHit>& placed) {
-    std::uint32_t maxPageNo = 0;
-    for (const PlacedHit& p : placed) maxPageNo = std::max(maxPageNo, p.pageNo);
-    std::vector<std::uint32_t> order(placed.size());
-    // Counting pays while its table is not much larger than what it sorts.
-    if (maxPageNo < kCountingSortLimit && maxPageNo <= 8 * placed.size() + 1024) {
-        std::vector<std::uint32_t> start(std::size_t{maxPageNo} + 2, 0);
-        for (const PlacedHit& p : placed) ++start[p.pageNo + 1];
-        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-        for (std::size_t k = 0; k < placed.size(); ++k) {
-            order[start[placed[k].pageNo]++] = static_cast<std::uint32_t>(k);
-        }
-    } else {
-        for (std::size_t k = 0; k < placed.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
-        std::stable_sort(order.begin(), order.end(), [&placed](std::uint32_t a, std::uint32_t b) {
-            return placed[a].pageNo < placed[b].pageNo;
-        });
-    }
-    return order;
+    return runs;
 }
 
 // The entries of the hit pages inside scope in list order (see BuildResults), written
@@ -210,15 +190,41 @@ std::pair<std::size_t, std::uint64_t> PlaceResults(const ContentsNodeTag& scope,
                                                    std::span<const std::uint32_t> counts,
                                                    std::vector<CResultEntries::Place>& places,
                                                    CResultEntries::Entry* out) {
-    const std::vector<PlacedHit> placed = PlaceHits(scope, LayoutOf(scope), hitPages, places);
+    std::uint32_t maxPageNo = 0;
+    const std::vector<HitRun> runs = PlaceHits(scope, LayoutOf(scope), hitPages, places, maxPageNo);
+    std::size_t placed = 0;
     std::uint64_t total = 0;
-    for (const std::uint32_t k : OrderByPageNo(placed)) {
-        const PlacedHit& p = placed[k];
-        const std::uint32_t hits = p.hit < counts.size() ? counts[p.hit] : 0;
-        *out++ = {hitPages[p.hit], p.pageNo, hits, p.place};
-        total += hits;
+    for (const HitRun& run : runs) {
+        placed += run.to - run.from;
+        for (std::uint32_t i = run.from; i < run.to; ++i) total += i < counts.size() ? counts[i] : 0;
     }
-    return {placed.size(), total};
+    const auto entry = [&](const HitRun& run, std::uint32_t i) {
+        return CResultEntries::Entry{hitPages[i], PageNoIn(run, hitPages[i]), i < counts.size() ? counts[i] : 0,
+                                     run.place};
+    };
+    // Page numbers within volumes are small: a stable counting sort straight into the
+    // entries, unless they are large beside the hits (a damaged catalog, or few hits
+    // on late pages).
+    if (maxPageNo < kCountingSortLimit && maxPageNo <= 8 * placed + 1024) {
+        std::vector<std::size_t> start(std::size_t{maxPageNo} + 2, 0);
+        for (const HitRun& run : runs) {
+            for (std::uint32_t i = run.from; i < run.to; ++i) ++start[PageNoIn(run, hitPages[i]) + 1];
+        }
+        for (std::size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        for (const HitRun& run : runs) {
+            for (std::uint32_t i = run.from; i < run.to; ++i) out[start[PageNoIn(run, hitPages[i])]++] = entry(run, i);
+        }
+        return {placed, total};
+    }
+    std::vector<CResultEntries::Entry> sorted;
+    sorted.reserve(placed);
+    for (const HitRun& run : runs) {
+        for (std::uint32_t i = run.from; i < run.to; ++i) sorted.push_back(entry(run, i));
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CResultEntries::Entry& a, const CResultEntries::Entry& b) { return a.pageNo < b.pageNo; });
+    std::copy(sorted.begin(), sorted.end(), out);
+    return {placed, total};
 }
 
 // The hit pages and counts of each category (a hit page goes to the first category
@@ -300,7 +306,7 @@ CResultEntries CategoryResults(const std::vector<const ContentsNodeTag*>& catego
     }
     bounds.push_back(categories.size());
     const std::size_t runs = bounds.size() - 1;
-    std::vector<CResultEntries::Entry> entries(entryCount);
+    CResultEntries::EntryVector entries(entryCount);
     std::vector<std::vector<CResultEntries::Place>> places(runs);
     std::vector<std::uint64_t> totals(runs, 0);
     std::vector<std::exception_ptr> failures(runs);
@@ -463,7 +469,7 @@ std::uint64_t CSearchCommand::BuildResults(const ContentsNodeTag* scope,
         }
         results = CategoryResults(categories, hitPages, counts, total);
     } else if (scope) {
-        std::vector<CResultEntries::Entry> entries(hitPages.size());
+        CResultEntries::EntryVector entries(hitPages.size());
         std::vector<CResultEntries::Place> places;
         const auto [written, hits] = PlaceResults(*scope, hitPages, counts, places, entries.data());
         entries.resize(written);

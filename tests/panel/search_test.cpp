@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,104 @@ TEST(BuildResultsTest, PlacesPagesThroughOverlappingOrMissingNodes) {
     CSearchCommand command;
     EXPECT_EQ(command.BuildResults(nullptr, pages, counts), 0u);
     EXPECT_TRUE(command.Results().empty());
+}
+
+// Every scope's entries against the rule itself: the hits inside the scope, each
+// placed in the first book and the first volume below the scope holding it (the scope
+// standing for the volume below a book), ordered by page number, equal numbers in
+// hit order. Category A's small page numbers are counted into place; B's volume
+// numbered from 60000 is sorted. Pages 61, 62 lie in no volume, 101..110 in no book.
+TEST(BuildResultsTest, EveryScopeListsItsHitsByPageNumberInHitOrder) {
+    test::TempDir dir;
+    using test::CatalogRecordBytes;
+    test::WriteFile(dir / "vyn.dir",
+                    CatalogRecordBytes(u"A", 1, 1, 110, 1) + CatalogRecordBytes(u"a1", 2, 1, 62, 1) +
+                        CatalogRecordBytes(u"a1v1", 3, 1, 30, 1) + CatalogRecordBytes(u"a1v2", 3, 31, 30, 5) +
+                        CatalogRecordBytes(u"a2", 2, 63, 38, 1) + CatalogRecordBytes(u"a2v1", 3, 63, 18, 1) +
+                        CatalogRecordBytes(u"a2v2", 3, 81, 20, 3) + CatalogRecordBytes(u"B", 1, 111, 40, 1) +
+                        CatalogRecordBytes(u"b1", 2, 111, 40, 1) + CatalogRecordBytes(u"b1v1", 3, 111, 20, 1) +
+                        CatalogRecordBytes(u"b1v2", 3, 131, 20, 60000));
+    CCatalog catalog;
+    ASSERT_TRUE(catalog.LoadCatalog(dir / "vyn.dir", {}));
+
+    std::vector<std::uint32_t> ascending, counts;
+    for (std::uint32_t page = 0; page < 150; page += 1 + page % 3) {
+        ascending.push_back(page);
+        counts.push_back(1 + page % 5);
+    }
+    std::vector<std::uint32_t> shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+    const std::vector<std::uint32_t> fewerCounts(counts.begin(), counts.begin() + counts.size() / 3);
+
+    const auto firstHolding = [](const std::vector<const ContentsNodeTag*>& nodes, std::int64_t docPage) {
+        for (const ContentsNodeTag* node : nodes) {
+            if (node->Contains(docPage)) return node;
+        }
+        return static_cast<const ContentsNodeTag*>(nullptr);
+    };
+    const auto expect = [&](const ContentsNodeTag& scope, std::span<const std::uint32_t> pages,
+                            std::span<const std::uint32_t> hitCounts, std::uint64_t& total) {
+        std::vector<const ContentsNodeTag*> books, volumes;
+        if (scope.level == kLevelCategory) {
+            for (const auto& book : scope.children) {
+                books.push_back(book.get());
+                for (const auto& volume : book->children) volumes.push_back(volume.get());
+            }
+        } else {
+            for (const auto& volume : scope.children) volumes.push_back(volume.get());
+        }
+        std::vector<SearchNodeTag> entries;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const std::int64_t docPage = std::int64_t{pages[i]} + 1;
+            if (!scope.Contains(docPage)) continue;
+            SearchNodeTag e;
+            const ContentsNodeTag* volume = &scope;
+            if (scope.level == kLevelCategory) {
+                e.category = scope.name;
+                if (const ContentsNodeTag* book = firstHolding(books, docPage)) e.book = book->name;
+                volume = firstHolding(volumes, docPage);
+            } else if (scope.level == kLevelBook) {
+                e.category = scope.parent->name;
+                e.book = scope.name;
+                volume = firstHolding(volumes, docPage);
+            } else {
+                e.category = scope.parent->parent->name;
+                e.book = scope.parent->name;
+            }
+            if (volume) {
+                e.volume = volume->name;
+                e.pageNo = static_cast<std::uint32_t>(docPage - volume->docID + volume->curFileName);
+            }
+            e.pageIndex = pages[i];
+            e.hits = i < hitCounts.size() ? hitCounts[i] : 0;
+            total += e.hits;
+            entries.push_back(e);
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const SearchNodeTag& a, const SearchNodeTag& b) { return a.pageNo < b.pageNo; });
+        std::vector<std::string> out;
+        for (const SearchNodeTag& e : entries) out.push_back(Describe(e));
+        return out;
+    };
+
+    const struct {
+        const char* name;
+        const std::vector<std::uint32_t>& pages;
+        const std::vector<std::uint32_t>& counts;
+    } inputs[] = {{"ascending", ascending, counts}, {"shuffled, a third counted", shuffled, fewerCounts}};
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.name);
+        for (int slot = 1; slot <= catalog.SlotCount(); ++slot) {
+            const ContentsNodeTag* scope = catalog.ScopeNode(slot);
+            if (!scope) continue;
+            SCOPED_TRACE(std::string(scope->name.begin(), scope->name.end()));
+            std::uint64_t expectedTotal = 0;
+            const std::vector<std::string> expected = expect(*scope, input.pages, input.counts, expectedTotal);
+            CSearchCommand command;
+            EXPECT_EQ(command.BuildResults(scope, input.pages, input.counts), expectedTotal);
+            EXPECT_EQ(Describe(command.Results()), expected);
+        }
+    }
 }
 
 // Enough hits to be placed on several cores: the whole library and a folder list
