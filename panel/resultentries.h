@@ -121,6 +121,13 @@ public:
     // copies made before the last AddPlace.
     std::uint32_t AddPlace(Place place);
     void Reserve(std::size_t entries) { m_entries.reserve(entries); }
+    // Empties this object and hands over its entries' storage for another list.
+    EntryVector TakeEntries() {
+        EntryVector entries = std::move(m_entries);
+        m_entries.clear();
+        m_places.reset();
+        return entries;
+    }
     void Append(std::uint32_t pageIndex, std::uint32_t pageNo, std::uint32_t hits, std::uint32_t place) {
         m_entries.push_back({pageIndex, pageNo, hits, place});
     }

@@ -287,7 +287,7 @@ constexpr std::size_t kParallelEntries = std::size_t{1} << 17;
 // writing its own stretch of the entries.
 CResultEntries CategoryResults(const std::vector<const ContentsNodeTag*>& categories,
                                std::span<const std::uint32_t> hitPages, std::span<const std::uint32_t> counts,
-                               std::uint64_t& total) {
+                               CResultEntries::EntryVector entries, std::uint64_t& total) {
     const CCategoryHits split(categories, hitPages, counts);
     std::size_t entryCount = 0;
     for (std::size_t c = 0; c < categories.size(); ++c) entryCount += split.Pages(c).size();
@@ -306,7 +306,8 @@ CResultEntries CategoryResults(const std::vector<const ContentsNodeTag*>& catego
     }
     bounds.push_back(categories.size());
     const std::size_t runs = bounds.size() - 1;
-    CResultEntries::EntryVector entries(entryCount);
+    entries.clear();
+    entries.resize(entryCount);
     std::vector<std::vector<CResultEntries::Place>> places(runs);
     std::vector<std::uint64_t> totals(runs, 0);
     std::vector<std::exception_ptr> failures(runs);
@@ -379,6 +380,7 @@ bool CSearchCommand::SelectTextPart(CIndex& index, const CDataGeneration& data, 
 
 void CSearchCommand::ClearResults() {
     m_results = CResultEntries();
+    m_spareEntries = CResultEntries::EntryVector();
     m_total = 0;
     m_countLine.clear();
 }
@@ -455,6 +457,10 @@ std::uint64_t CSearchCommand::BuildResults(const ContentsNodeTag* scope,
                                            std::span<const std::uint32_t> counts) {
     CResultEntries results;
     std::uint64_t total = 0;
+    // The storage of the list before last, already mapped: a list of millions costs
+    // the kernel's fresh pages only while no list as large came before.
+    CResultEntries::EntryVector entries = std::move(m_spareEntries);
+    m_spareEntries.clear();
     if (scope && (scope->level == kLevelLibrary || scope->level == kLevelFolder)) {
         std::vector<const ContentsNodeTag*> categories;
         const auto addCategories = [&](const ContentsNodeTag& folder) {
@@ -467,16 +473,18 @@ std::uint64_t CSearchCommand::BuildResults(const ContentsNodeTag* scope,
         } else {
             for (const auto& folder : scope->children) addCategories(*folder);
         }
-        results = CategoryResults(categories, hitPages, counts, total);
+        results = CategoryResults(categories, hitPages, counts, std::move(entries), total);
     } else if (scope) {
-        CResultEntries::EntryVector entries(hitPages.size());
+        entries.clear();
+        entries.resize(hitPages.size());
         std::vector<CResultEntries::Place> places;
         const auto [written, hits] = PlaceResults(*scope, hitPages, counts, places, entries.data());
         entries.resize(written);
         results = CResultEntries(std::move(entries), std::move(places));
         total = hits;
     }
-    m_results = std::move(results);
+    std::swap(m_results, results);
+    m_spareEntries = results.TakeEntries();
     m_total = total;
     return total;
 }

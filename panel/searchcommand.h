@@ -117,6 +117,7 @@ private:
     bool m_variants = true;
     TextPart m_part = TextPart::kWhole;
     CResultEntries m_results;
+    CResultEntries::EntryVector m_spareEntries;  // the list before this one's storage
     std::uint64_t m_total = 0;
     std::string m_countLine;
     CMessageSink* m_sink;

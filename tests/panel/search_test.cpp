@@ -302,6 +302,9 @@ TEST(BuildResultsTest, EveryScopeListsItsHitsByPageNumberInHitOrder) {
         const std::vector<std::uint32_t>& pages;
         const std::vector<std::uint32_t>& counts;
     } inputs[] = {{"ascending", ascending, counts}, {"shuffled, a third counted", shuffled, fewerCounts}};
+    // One command throughout: each list is written over the storage of the one before
+    // last, longer or shorter.
+    CSearchCommand command;
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.name);
         for (int slot = 1; slot <= catalog.SlotCount(); ++slot) {
@@ -310,7 +313,6 @@ TEST(BuildResultsTest, EveryScopeListsItsHitsByPageNumberInHitOrder) {
             SCOPED_TRACE(std::string(scope->name.begin(), scope->name.end()));
             std::uint64_t expectedTotal = 0;
             const std::vector<std::string> expected = expect(*scope, input.pages, input.counts, expectedTotal);
-            CSearchCommand command;
             EXPECT_EQ(command.BuildResults(scope, input.pages, input.counts), expectedTotal);
             EXPECT_EQ(Describe(command.Results()), expected);
         }
