@@ -135,6 +135,47 @@ std::string_view ExportExtension(ExportFormat format) {
     return "json";
 }
 
+std::string ExportDistribution(const std::vector<DistributionRow>& rows, ExportFormat format) {
+    const bool folders = NameFolders(rows);
+    const auto rate = [](const DistributionRow& row) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", row.Rate());
+        return std::string(text);
+    };
+    std::string out;
+    switch (format) {
+        case ExportFormat::kTsv:
+            for (const DistributionRow& row : rows) {
+                if (folders) out += TsvField(row.folder) + '\t';
+                out += TsvField(row.name) + '\t' + Number(row.pages) + '\t' + Number(row.hits) + '\t' +
+                       Number(row.characters) + '\t' + rate(row) + '\n';
+            }
+            break;
+        case ExportFormat::kCsv:
+            out = std::string(kUtf8ByteOrderMark) +
+                  CsvRecord(Folded(folders, std::string(kFolderHeader), {"名称", "頁", "箇所", "文字数", "一万字あたり"}));
+            for (const DistributionRow& row : rows) {
+                out += CsvRecord(Folded(folders, TextCell(row.folder),
+                                        {TextCell(row.name), Number(row.pages), Number(row.hits),
+                                         Number(row.characters), rate(row)}));
+            }
+            break;
+        case ExportFormat::kJson:
+            out = "[";
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const DistributionRow& row = rows[i];
+                out += i == 0 ? "\n  {" : ",\n  {";
+                if (folders) out += "\"folder\": " + JsonString(row.folder) + ", ";
+                out += "\"name\": " + JsonString(row.name) + ", \"pages\": " + Number(row.pages) +
+                       ", \"hits\": " + Number(row.hits) + ", \"characters\": " + Number(row.characters) +
+                       ", \"rate\": " + rate(row) + "}";
+            }
+            out += rows.empty() ? "]\n" : "\n]\n";
+            break;
+    }
+    return out;
+}
+
 std::string ExportResults(const CResultEntries& entries, std::uint64_t totalHits,
                           ExportFormat format, std::span<const std::uint32_t> folderBases) {
     const bool folders = NameFolders(entries);

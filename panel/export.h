@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "panel/distribution.h"
 #include "panel/kwicrows.h"
 #include "panel/searchcommand.h"
 
@@ -46,6 +47,13 @@ std::string ExportResults(const CResultEntries& entries, std::uint64_t totalHits
 // In tsv, a tab or line break inside a field becomes a space.
 std::string ExportKwic(const std::vector<KwicRow>& rows, ExportFormat format,
                        std::span<const std::uint32_t> folderBases = {});
+
+// Where the hits fall (see Distribution), hits per 10,000 characters with two
+// decimals:
+//   tsv   one line per row: name, pages, hits, characters, rate; no header
+//   csv   名称,頁,箇所,文字数,一万字あたり and one record per row
+//   json  an array of objects with the keys name, pages, hits, characters, rate
+std::string ExportDistribution(const std::vector<DistributionRow>& rows, ExportFormat format);
 
 // One line per hit form, "<hit>\t<count>", in the order given.
 std::string ExportForms(const std::vector<std::pair<std::u16string, std::size_t>>& forms);

@@ -13,6 +13,7 @@
 #include "index/library.h"
 #include "textstore/catalog.h"
 #include "panel/citation.h"
+#include "panel/distribution.h"
 #include "panel/export.h"
 #include "panel/kwicrows.h"
 #include "panel/kwictable.h"
@@ -108,8 +109,8 @@ int ParseLibraryScope(const Options& options, const std::vector<std::filesystem:
 // kwic: exit code 0 with command holding the results, else the code to exit with.
 // On a library of several data folders, folderNames gets their names, the entries'
 // records stay the library's (CIndex::MemberOf tells their folders).
-int RunSearchCommand(const Options& options, CMessageSink& sink, CIndex& index,
-                     CSearchCommand& command, std::vector<std::u16string>& folderNames) {
+int RunSearchCommand(const Options& options, CIndex& index, CSearchCommand& command,
+                     std::vector<std::u16string>& folderNames, CCatalog& catalog, int& scopeSlot) {
     auto data = options.Text("--data");
     if (!data) return Usage("the command needs --data DIR and --scope-slot I");
     if (options.Text("--scope") && options.Text("--scope-slot")) {
@@ -142,8 +143,7 @@ int RunSearchCommand(const Options& options, CMessageSink& sink, CIndex& index,
                  "other than ? and * cannot be searched)");
         return kExitNotFound;
     }
-    CCatalog catalog(&sink);
-    int scopeSlot = 0;
+    scopeSlot = 0;
     if (asFolder) {
         if (!command.SelectTextPart(index, argument.folder, part)) return kExitError;
         const std::filesystem::path catalogFile = std::filesystem::path(argument.folder) / kCatalogFile;
@@ -216,17 +216,38 @@ bool ParseFormat(const Options& options, ExportFormat& format) {
 int CommandResults(int argc, char** argv) {
     Options options;
     std::string problem;
-    if (!options.Parse(argc, argv, 2, {"--data", "--scope-slot", "--scope", "--part", "--format"},
+    if (!options.Parse(argc, argv, 2, {"--data", "--scope-slot", "--scope", "--part", "--format", "--by"},
                        {"--or", "--no-variants"}, problem)) {
         return Usage(problem);
     }
     ExportFormat format{};
     if (!ParseFormat(options, format)) return Usage("--format is tsv, csv or json");
+    DistributionLevel level{};
+    const auto by = options.Text("--by");
+    if (by && !ParseDistributionLevel(*by, level)) return Usage("--by is category, book or volume");
     CStderrSink sink;
     CIndex index(&sink);
     CSearchCommand command(&sink);
     std::vector<std::u16string> folderNames;
-    if (int code = RunSearchCommand(options, sink, index, command, folderNames); code != 0) return code;
+    CCatalog catalog(&sink);
+    int scopeSlot = 0;
+    if (int code = RunSearchCommand(options, index, command, folderNames, catalog, scopeSlot); code != 0) {
+        return code;
+    }
+    if (by) {
+        const ContentsNodeTag* scope = catalog.ScopeNode(scopeSlot);
+        CTextSizes sizes(index);
+        std::vector<DistributionRow> rows;
+        if (scope) rows = Distribution(command.Results(), *scope, level, command.Part(), sizes);
+        // A library's rows name their data folder by its folder name.
+        for (DistributionRow& row : rows) {
+            row.folder.clear();
+            if (folderNames.empty() || row.node->docID < 1) continue;
+            const auto record = static_cast<std::uint32_t>(row.node->docID - 1);
+            row.folder = folderNames[std::min(index.MemberOf(record), folderNames.size() - 1)];
+        }
+        return WriteOut(ExportDistribution(rows, format));
+    }
     std::vector<SearchNodeTag> entries = command.Results().ToVector();
     // A library of one folder answers as that folder: no folder column.
     for (SearchNodeTag& entry : entries) {
@@ -255,7 +276,11 @@ int CommandKwic(int argc, char** argv) {
     CIndex index(&sink);
     CSearchCommand command(&sink);
     std::vector<std::u16string> folderNames;
-    if (int code = RunSearchCommand(options, sink, index, command, folderNames); code != 0) return code;
+    CCatalog catalog(&sink);
+    int scopeSlot = 0;
+    if (int code = RunSearchCommand(options, index, command, folderNames, catalog, scopeSlot); code != 0) {
+        return code;
+    }
     std::vector<KwicRow> rows = KwicRows(index, command, context);
     if (options.Flag("--forms")) return WriteOut(ExportForms(HitForms(rows)));
     for (KwicRow& row : rows) {

@@ -237,6 +237,79 @@ TEST_F(LibraryToolTest, JsonAndCsvNameTheFolder) {
     }
 }
 
+// Where the hits fall: each line's pages and hits are those of the result entries in
+// its node, its characters those of the node's text in the part searched (here every
+// page's main text and note as the corpus gives them), and a library's lines are its
+// folders' lines, folder first.
+TEST_F(LibraryToolTest, ResultsByNodeCountTheEntriesAndTheText) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"volumes", {"--by", "volume", "月"},
+         "001\t詩/全唐詩/卷一\t2\t3\t18\t1666.67\n001\t詩/全唐詩/卷二\t1\t1\t6\t1666.67\n"
+         "001\t詩/李太白集/卷一\t1\t1\t9\t1111.11\n002\t文/文選/卷一\t1\t1\t9\t1111.11\n"
+         "003\t詩/全唐詩/卷一\t2\t2\t11\t1818.18\n003\t詩/全唐詩/卷二\t1\t1\t5\t2000.00\n"
+         "003\t補/補遺/序\t1\t1\t4\t2500.00\n"},
+        {"notes", {"--by", "book", "--part", "notes", "月"},
+         "001\t詩/全唐詩\t1\t1\t3\t3333.33\n003\t詩/全唐詩\t1\t1\t1\t10000.00\n"},
+        {"categories of a folder", {"--by", "category", "--scope", "003", "月"},
+         "003\t詩\t3\t3\t16\t1875.00\n003\t補\t1\t1\t4\t2500.00\n"},
+        {"a volume by book: the volume itself", {"--by", "book", "--scope", "003:4", "--format", "json", "月"},
+         "[\n  {\"folder\": \"003\", \"name\": \"詩/全唐詩/卷二\", \"pages\": 1, \"hits\": 1, "
+         "\"characters\": 5, \"rate\": 2000.00}\n]\n"},
+        {"csv", {"--by", "category", "--scope", "002", "--format", "csv", "明月"},
+         "\xEF\xBB\xBFフォルダ,名称,頁,箇所,文字数,一万字あたり\r\n002,文,1,1,9,1111.11\r\n"},
+        {"no hits", {"--by", "volume", "雪"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = Run({"results"}, Library(), c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+    EXPECT_NE(Run({"results"}, Library(), {"--by", "page", "月"}).exitCode, 0);
+
+    for (const auto& query : kQueries) {
+        SCOPED_TRACE(query.back());
+        for (const char* level : {"category", "book", "volume"}) {
+            SCOPED_TRACE(level);
+            std::vector<std::string> by = {"--by", level};
+            by.insert(by.end(), query.begin(), query.end());
+            std::string expected;
+            for (const char* name : kNames) {
+                // A folder alone, category by category, as the library lists it.
+                const ToolResult listing = RunTool({"catalog", "--data", Folder(name)});
+                std::size_t line = 0;
+                for (int slot = 1; line < listing.out.size(); ++slot, line = listing.out.find('\n', line) + 1) {
+                    if (listing.out.compare(line, 5, "name=") != 0) continue;
+                    std::vector<std::string> args = {"--scope-slot", std::to_string(slot)};
+                    args.insert(args.end(), by.begin(), by.end());
+                    const ToolResult one = Run({"results"}, Folder(name), args);
+                    ASSERT_EQ(one.exitCode, 0) << one.err;
+                    expected += Prefixed(std::string(name) + "\t", one.out);
+                }
+            }
+            const ToolResult all = Run({"results"}, Library(), by);
+            EXPECT_EQ(all.exitCode, 0) << all.err;
+            EXPECT_EQ(all.out, expected);
+            // The lines' pages and hits add up to the count line of the same search.
+            long pages = 0, hits = 0;
+            for (std::size_t at = 0; at < all.out.size(); at = all.out.find('\n', at) + 1) {
+                const std::string row = all.out.substr(at, all.out.find('\n', at) - at);
+                const std::size_t nameEnd = row.find('\t', row.find('\t') + 1);
+                long p = 0, h = 0;
+                ASSERT_EQ(std::sscanf(row.c_str() + nameEnd + 1, "%ld\t%ld", &p, &h), 2) << row;
+                pages += p;
+                hits += h;
+            }
+            const ToolResult results = Run({"results"}, Library(), query);
+            EXPECT_EQ(std::make_pair(pages, hits), Counts(SplitLastLine(results.out).second));
+        }
+    }
+}
+
 // A book of two folders: the first in library order unless a folder's title comes
 // first; the record and slot are the folder's own.
 TEST_F(LibraryToolTest, GotoNamesTheFolderOfThePage) {

@@ -1,0 +1,153 @@
+#include "panel/distribution.h"
+
+#include <algorithm>
+
+#include "textstore/kwic.h"
+
+namespace vyn {
+
+namespace {
+
+// The nodes of level inside scope in catalog order; the scope alone when it lies at
+// level or below it.
+void CollectNodes(const ContentsNodeTag& node, std::int32_t level, std::vector<const ContentsNodeTag*>& out) {
+    if (node.level >= level) {
+        out.push_back(&node);
+        return;
+    }
+    for (const auto& child : node.children) CollectNodes(*child, level, out);
+}
+
+// The title of the library's data folder holding node; empty outside a library.
+std::u16string FolderTitleOf(const ContentsNodeTag* node) {
+    for (; node; node = node->parent) {
+        if (node->level == kLevelFolder && node->parent) return node->name;
+    }
+    return {};
+}
+
+std::u16string PathOf(const ContentsNodeTag& node) {
+    std::vector<const std::u16string*> names;
+    for (const ContentsNodeTag* at = &node; at && at->level >= kLevelCategory; at = at->parent) {
+        names.push_back(&at->name);
+    }
+    std::u16string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!path.empty()) path += u'/';
+        path += **it;
+    }
+    return path.empty() ? node.name : path;
+}
+
+// The first of nodes (in their order) holding a 1-based page: a binary search when
+// the nodes lie in page order without overlaps, as catalogs give them, else a scan.
+class CNodeFinder {
+public:
+    explicit CNodeFinder(const std::vector<const ContentsNodeTag*>& nodes) : m_nodes(nodes) {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i]->docID >= 1 && nodes[i]->docNo >= 1) m_holding.push_back(i);
+        }
+        for (std::size_t k = 1; k < m_holding.size() && m_sorted; ++k) {
+            const ContentsNodeTag& before = *nodes[m_holding[k - 1]];
+            m_sorted = nodes[m_holding[k]]->docID > std::int64_t{before.docID} + before.docNo - 1;
+        }
+    }
+
+    // The index in nodes of the node holding docPage; nodes.size() when none does.
+    std::size_t Find(std::int64_t docPage) const {
+        if (!m_sorted) {
+            for (const std::size_t i : m_holding) {
+                if (m_nodes[i]->Contains(docPage)) return i;
+            }
+            return m_nodes.size();
+        }
+        const auto it = std::upper_bound(m_holding.begin(), m_holding.end(), docPage,
+                                         [this](std::int64_t page, std::size_t i) { return page < m_nodes[i]->docID; });
+        if (it == m_holding.begin() || !m_nodes[*(it - 1)]->Contains(docPage)) return m_nodes.size();
+        return *(it - 1);
+    }
+
+private:
+    const std::vector<const ContentsNodeTag*>& m_nodes;
+    std::vector<std::size_t> m_holding;
+    bool m_sorted = true;
+};
+
+}  // namespace
+
+bool ParseDistributionLevel(std::string_view name, DistributionLevel& level) {
+    if (name == "category") {
+        level = DistributionLevel::kCategory;
+    } else if (name == "book") {
+        level = DistributionLevel::kBook;
+    } else if (name == "volume") {
+        level = DistributionLevel::kVolume;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+PageCharacters CountPageCharacters(const ByteString& page, std::uint64_t pageNumber) {
+    const std::vector<KwicCell> cells = ReadKwicCells(page);
+    const std::size_t pick = pageNumber % 2 == 0 ? 0 : 1;
+    PageCharacters count;
+    if (pick >= cells.size()) return count;
+    const KwicCell& cell = cells[pick];
+    for (std::size_t i = 0; i < cell.text.size(); ++i) {
+        if (cell.positions[i] == kNoPosition) continue;
+        ++(cell.notes[i] ? count.notes : count.main);
+    }
+    return count;
+}
+
+std::uint64_t CTextSizes::Characters(std::uint32_t first, std::uint32_t count, SearchScope part) {
+    const std::uint32_t records = m_index.GetHeaderNumber();
+    if (m_pages.size() != records) {
+        m_pages.assign(records, {});
+        m_known.assign(records, false);
+    }
+    const std::uint32_t end = first < records ? first + std::min(count, records - first) : first;
+    std::uint64_t characters = 0;
+    ByteString page;
+    for (std::uint32_t record = first; record < end; ++record) {
+        if (!m_known[record]) {
+            std::uint64_t pageNumber = 0;
+            page.clear();
+            if (m_index.ReadPage(record, page) && m_index.GetPageNumber(record, pageNumber)) {
+                m_pages[record] = CountPageCharacters(page, pageNumber);
+            }
+            m_known[record] = true;
+        }
+        characters += m_pages[record].In(part);
+    }
+    return characters;
+}
+
+std::vector<DistributionRow> Distribution(const CResultEntries& entries, const ContentsNodeTag& scope,
+                                          DistributionLevel level, SearchScope part, CTextSizes& sizes) {
+    std::vector<const ContentsNodeTag*> nodes;
+    CollectNodes(scope, static_cast<std::int32_t>(level), nodes);
+    std::vector<DistributionRow> counted(nodes.size());
+    const CNodeFinder finder(nodes);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t n = finder.Find(std::int64_t{entries.PageIndex(i)} + 1);
+        if (n == nodes.size()) continue;
+        ++counted[n].pages;
+        counted[n].hits += entries.Hits(i);
+    }
+    std::vector<DistributionRow> rows;
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        if (counted[n].pages == 0) continue;
+        DistributionRow row = counted[n];
+        row.node = nodes[n];
+        row.name = PathOf(*nodes[n]);
+        row.folder = FolderTitleOf(nodes[n]);
+        row.characters = sizes.Characters(static_cast<std::uint32_t>(nodes[n]->docID - 1),
+                                          static_cast<std::uint32_t>(nodes[n]->docNo), part);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace vyn
