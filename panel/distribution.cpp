@@ -1,6 +1,9 @@
 #include "panel/distribution.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
 #include "textstore/kwic.h"
 
@@ -124,8 +127,8 @@ std::uint64_t CTextSizes::Characters(std::uint32_t first, std::uint32_t count, S
     return characters;
 }
 
-std::vector<DistributionRow> Distribution(const CResultEntries& entries, const ContentsNodeTag& scope,
-                                          DistributionLevel level, SearchScope part, CTextSizes& sizes) {
+std::vector<DistributionRow> CountDistribution(const CResultEntries& entries, const ContentsNodeTag& scope,
+                                               DistributionLevel level) {
     std::vector<const ContentsNodeTag*> nodes;
     CollectNodes(scope, static_cast<std::int32_t>(level), nodes);
     std::vector<DistributionRow> counted(nodes.size());
@@ -143,11 +146,59 @@ std::vector<DistributionRow> Distribution(const CResultEntries& entries, const C
         row.node = nodes[n];
         row.name = PathOf(*nodes[n]);
         row.folder = FolderTitleOf(nodes[n]);
-        row.characters = sizes.Characters(static_cast<std::uint32_t>(nodes[n]->docID - 1),
-                                          static_cast<std::uint32_t>(nodes[n]->docNo), part);
+        // A node holding an entry holds pages: docID and docNo are at least 1.
+        row.firstRecord = static_cast<std::uint32_t>(nodes[n]->docID - 1);
+        row.records = static_cast<std::uint32_t>(nodes[n]->docNo);
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+void AddCharacters(std::vector<DistributionRow>& rows, SearchScope part, CTextSizes& sizes) {
+    for (DistributionRow& row : rows) row.characters = sizes.Characters(row.firstRecord, row.records, part);
+}
+
+std::vector<DistributionRow> Distribution(const CResultEntries& entries, const ContentsNodeTag& scope,
+                                          DistributionLevel level, SearchScope part, CTextSizes& sizes) {
+    std::vector<DistributionRow> rows = CountDistribution(entries, scope, level);
+    AddCharacters(rows, part, sizes);
+    return rows;
+}
+
+std::vector<DistributionNode> DistributionTree(const CResultEntries& entries, const ContentsNodeTag& scope) {
+    std::vector<DistributionNode> categories;
+    std::unordered_map<const ContentsNodeTag*, DistributionNode*> known;
+    // Each level's rows go below the row of the nearest ancestor of the level above;
+    // a row without one (a node above that level, or none holding an entry) stays out.
+    for (const DistributionLevel level : {DistributionLevel::kCategory, DistributionLevel::kBook,
+                                          DistributionLevel::kVolume}) {
+        std::vector<std::pair<DistributionNode*, DistributionRow>> pending;
+        for (DistributionRow& row : CountDistribution(entries, scope, level)) {
+            if (level == DistributionLevel::kCategory) {
+                categories.push_back({std::move(row), {}});
+                continue;
+            }
+            DistributionNode* parent = nullptr;
+            for (const ContentsNodeTag* at = row.node->parent; at && !parent; at = at->parent) {
+                if (const auto it = known.find(at); it != known.end()) parent = it->second;
+            }
+            if (parent) pending.push_back({parent, std::move(row)});
+        }
+        // Pointers into a level are taken once it stops growing.
+        for (auto& [parent, row] : pending) parent->children.push_back({std::move(row), {}});
+        known.clear();
+        const std::function<void(std::vector<DistributionNode>&)> index = [&](std::vector<DistributionNode>& nodes) {
+            for (DistributionNode& node : nodes) {
+                if (node.row.node->level == static_cast<std::int32_t>(level)) {
+                    known.emplace(node.row.node, &node);
+                } else {
+                    index(node.children);
+                }
+            }
+        };
+        index(categories);
+    }
+    return categories;
 }
 
 }  // namespace vyn

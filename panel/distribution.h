@@ -57,6 +57,9 @@ struct DistributionRow {
     std::uint64_t hits = 0;
     std::uint64_t characters = 0;
     std::u16string folder{};  // the data folder's title in a library; empty outside one
+    // The node's records: those its characters are counted over.
+    std::uint32_t firstRecord = 0;
+    std::uint32_t records = 0;
 
     // Hits per 10,000 characters; 0 without characters.
     double Rate() const { return characters ? static_cast<double>(hits) * 10000.0 / characters : 0.0; }
@@ -69,5 +72,21 @@ struct DistributionRow {
 // part over the node's pages.
 std::vector<DistributionRow> Distribution(const CResultEntries& entries, const ContentsNodeTag& scope,
                                           DistributionLevel level, SearchScope part, CTextSizes& sizes);
+// The same without characters (0): what the catalog and the entries alone tell.
+std::vector<DistributionRow> CountDistribution(const CResultEntries& entries, const ContentsNodeTag& scope,
+                                               DistributionLevel level);
+// Sets each row's characters in part over its records.
+void AddCharacters(std::vector<DistributionRow>& rows, SearchScope part, CTextSizes& sizes);
+
+// A row with the rows of the next level inside it: a category's books, a book's
+// volumes.
+struct DistributionNode {
+    DistributionRow row;
+    std::vector<DistributionNode> children;
+};
+
+// The categories inside scope that hold an entry, their books and volumes below them,
+// without characters, each level as CountDistribution gives it.
+std::vector<DistributionNode> DistributionTree(const CResultEntries& entries, const ContentsNodeTag& scope);
 
 }  // namespace vyn

@@ -34,6 +34,11 @@ public:
     // The first records of a library's data folders (see ExportKwic); empty otherwise.
     std::vector<std::uint32_t> FolderBases() const;
 
+    // The text part searched.
+    TextPart Part() const { return m_part; }
+    // The engine the rows are read with; null before a successful Open.
+    CIndex* Engine() const { return m_engine.get(); }
+
     // Opens the engine the rows are read with. False when the data cannot be opened;
     // then every entry gives no rows.
     bool Open();

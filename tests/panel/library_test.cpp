@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "encoding/utf.h"
 #include "index/library.h"
 #include "panel/bookmarks.h"
+#include "panel/distribution.h"
 #include "panel/export.h"
 #include "panel/fixture.h"
 #include "panel/panellogic.h"
@@ -254,6 +257,70 @@ TEST(Library, ResultStepsHitsInContextAndExportCrossFolders) {
     EXPECT_NE(json.find("{\"folder\": \"詩歌\", \"category\": "), std::string::npos);
     const std::string csv = ExportKwic(rows, ExportFormat::kCsv, bases);
     EXPECT_EQ(csv.rfind(std::string(kUtf8ByteOrderMark) + "フォルダ,レコード,", 0), 0u);
+}
+
+// The distribution's tree over the whole library: each category, book and volume
+// holding a result page, in catalog order, with the pages and hits of its entries and
+// the characters of its text (every page here is its text and the note 注人), counted
+// on a worker's engine.
+TEST(Library, DistributionTreeNestsTheLevelsAndAddsUp) {
+    Library library;
+    CPanelLogic panel;
+    ASSERT_TRUE(panel.Open(library.dir.path(), {}));
+    for (const SearchScope part : {SearchScope::kWhole, SearchScope::kMain, SearchScope::kNotes}) {
+        SCOPED_TRACE(static_cast<int>(part));
+        panel.Search().SetAndOr(0);
+        ASSERT_TRUE(panel.SelectTextPart(part));
+        Searched(panel, 1, u"人");
+        const CResultEntries& entries = panel.Search().Results();
+        // Pages and hits per place, in the order places first come.
+        std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> expected;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const CResultEntries::Place& place = entries.PlaceOf(i);
+            const std::string folder = U8(place.folder) + "|";
+            for (const std::string& key : {folder + U8(place.category), folder + U8(place.category) + "/" + U8(place.book),
+                                           folder + U8(place.category) + "/" + U8(place.book) + "/" + U8(place.volume)}) {
+                ++expected[key].first;
+                expected[key].second += entries.Hits(i);
+            }
+        }
+        CSearchHits hits = panel.HitsOfSearch();
+        ASSERT_TRUE(hits.Open());
+        CTextSizes sizes(*hits.Engine());
+        std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> got;
+        std::int32_t lastDocId = 0;
+        std::uint64_t categoryPages = 0;
+        const std::function<void(const std::vector<DistributionNode>&, std::int32_t)> walk =
+            [&](const std::vector<DistributionNode>& nodes, std::int32_t level) {
+                for (const DistributionNode& node : nodes) {
+                    EXPECT_EQ(node.row.node->level, level);
+                    EXPECT_GT(node.row.node->docID, level == kLevelCategory ? lastDocId : 0);
+                    if (level == kLevelCategory) {
+                        lastDocId = node.row.node->docID;
+                        categoryPages += node.row.pages;
+                    }
+                    got[U8(node.row.folder) + "|" + U8(node.row.name)] = {node.row.pages, node.row.hits};
+                    // Each page of the fixture holds its text and the note 注人.
+                    std::vector<DistributionRow> notes = {node.row}, main = {node.row}, whole = {node.row};
+                    AddCharacters(notes, SearchScope::kNotes, sizes);
+                    AddCharacters(main, SearchScope::kMain, sizes);
+                    AddCharacters(whole, SearchScope::kWhole, sizes);
+                    EXPECT_EQ(notes[0].characters, 2u * node.row.records);
+                    EXPECT_GE(main[0].characters, node.row.records);
+                    EXPECT_EQ(whole[0].characters, main[0].characters + notes[0].characters);
+                    std::uint64_t childPages = 0, childHits = 0;
+                    for (const DistributionNode& child : node.children) {
+                        childPages += child.row.pages;
+                        childHits += child.row.hits;
+                    }
+                    if (!node.children.empty()) EXPECT_EQ(std::make_pair(childPages, childHits), std::make_pair(node.row.pages, node.row.hits));
+                    walk(node.children, level + 1);
+                }
+            };
+        walk(DistributionTree(entries, *panel.Catalog().Root()), kLevelCategory);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(categoryPages, entries.size());
+    }
 }
 
 TEST(Library, BookmarksNameTheirFolder) {
