@@ -29,6 +29,8 @@ inline constexpr int ID_NEXT_HIT = 32806;
 // Commands beyond menu 128's: hits in context, and the result list written to a file.
 inline constexpr int ID_KWIC_WINDOW = 32900;
 inline constexpr int ID_EXPORT_RESULTS = 32901;
+// Where the hits of the search fall.
+inline constexpr int ID_DISTRIBUTION_WINDOW = 32908;
 // The reading flow: result to result, go to a citation, page zoom, bookmarks, copy
 // with citation.
 inline constexpr int ID_PREV_RESULT_PAGE = 32902;

@@ -24,6 +24,7 @@
 #include "shell/bookdoc.h"
 #include "shell/bookview.h"
 #include "shell/databar.h"
+#include "shell/distributionwindow.h"
 #include "shell/kwicwindow.h"
 #include "shell/splashwnd.h"
 
@@ -210,10 +211,14 @@ bool CMainFrame::OnCreateClient() {
         connect(m_pLeftForm, &CLeftForm::navigateRequested, m_pBookView, &CBookView::Navigate2);
         connect(m_pLeftForm, &CLeftForm::searchCompleted, this, [this] {
             if (m_kwicWindow && m_kwicWindow->isVisible()) ShowKwicWindow();
+            if (m_distributionWindow && m_distributionWindow->isVisible()) ShowDistributionWindow();
         });
         // The hits of the former build go with its search.
         connect(m_pLeftForm, &CLeftForm::dataReopened, this, [this] {
             if (m_kwicWindow) m_kwicWindow->SetSearch(m_pLeftForm->Logic().HitsOfSearch());
+            if (m_distributionWindow) {
+                m_distributionWindow->SetSearch(m_pLeftForm->Logic().HitsOfSearch(), m_pLeftForm->Logic().Catalog());
+            }
         });
         m_pBookView->SetCitationSource([this] { return m_pLeftForm ? m_pLeftForm->CitationText() : QString(); });
         m_pBookView->SetFrameCommands([this](int id) { return UpdateCommand(id).m_bEnabled; },
@@ -339,12 +344,14 @@ bool CMainFrame::OnViewCmdMsg(int id, CmdCode code, CCmdUI* ui) {
 }
 
 bool CMainFrame::OnListCmdMsg(int id, CmdCode code, CCmdUI* ui) {
-    if (id != ID_KWIC_WINDOW && id != ID_EXPORT_RESULTS) return false;
+    if (id != ID_KWIC_WINDOW && id != ID_EXPORT_RESULTS && id != ID_DISTRIBUTION_WINDOW) return false;
     if (code == CmdCode::kUpdate) {
         ui->Enable(HasResults());
     } else if (code == CmdCode::kCommand) {
         if (id == ID_KWIC_WINDOW) {
             ShowKwicWindow();
+        } else if (id == ID_DISTRIBUTION_WINDOW) {
+            ShowDistributionWindow();
         } else {
             ExportResults();
         }
@@ -384,6 +391,15 @@ void CMainFrame::ShowKwicWindow() {
     m_kwicWindow->show();
     m_kwicWindow->raise();
     m_kwicWindow->activateWindow();
+}
+
+void CMainFrame::ShowDistributionWindow() {
+    if (!m_pLeftForm) return;
+    if (!m_distributionWindow) m_distributionWindow = new CDistributionWindow(this);
+    m_distributionWindow->SetSearch(m_pLeftForm->Logic().HitsOfSearch(), m_pLeftForm->Logic().Catalog());
+    m_distributionWindow->show();
+    m_distributionWindow->raise();
+    m_distributionWindow->activateWindow();
 }
 
 void CMainFrame::ExportResults() {
@@ -492,6 +508,7 @@ void CMainFrame::DestroyWindow() {
     m_idleUpdate.stop();
     if (m_keyFilter) qApp->removeEventFilter(m_keyFilter.get());
     delete m_kwicWindow.data();
+    delete m_distributionWindow.data();
     hide();
     m_pLeftForm = nullptr;
     m_pBookView = nullptr;

@@ -23,6 +23,7 @@ class CBookApp;
 class CBookDoc;
 class CBookView;
 class CDataBar;
+class CDistributionWindow;
 class CKwicWindow;
 class CLeftForm;
 
@@ -70,6 +71,7 @@ public:
     CLeftForm* m_pLeftForm = nullptr;
     // The hits-in-context window, made when first asked for; it follows each search.
     QPointer<CKwicWindow> m_kwicWindow;
+    QPointer<CDistributionWindow> m_distributionWindow;
     CSCrollToolBar m_wndToolBar;
     // Below the toolbar, shown while the data folder holds a newer build.
     CDataBar* m_dataBar = nullptr;
@@ -101,6 +103,7 @@ private:
     bool HasResults() const;
     // Shows the hits-in-context window on the panel's last search.
     void ShowKwicWindow();
+    void ShowDistributionWindow();
     void ExportResults();
     // Lists the first bookmarks at the end of the bookmarks menu, replacing the last list.
     void ListBookmarks(QMenu* menu);

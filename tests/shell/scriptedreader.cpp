@@ -14,6 +14,10 @@
 //   scope SLOT        selects the catalog tree's item of slot SLOT, as a click does
 //   open ROW          selects row ROW (0-based) of the result list and waits for its page
 //   shot FILE         saves a picture of the main window to FILE
+//   distribution ORDER OPEN FILE
+//                     once the distribution window has counted, sorts it (0 catalog,
+//                     1 hits, 2 rate), opens (OPEN 1) or closes its categories and
+//                     saves a picture of it to FILE
 //   tab N             shows the panel's tab N (0 目録, 1 検索)
 //   expand            opens the catalog tree's top-level items
 //
@@ -42,6 +46,7 @@
 #include "panelui/leftform.h"
 #include "shell/bookapp.h"
 #include "shell/bookview.h"
+#include "shell/distributionwindow.h"
 #include "shell/kwicwindow.h"
 #include "shell/mainframe.h"
 
@@ -155,6 +160,15 @@ private:
         } else if (verb == QLatin1String("shot")) {
             QTest::qWait(500);
             frame->screen()->grabWindow(frame->winId()).save(rest);
+        } else if (verb == QLatin1String("distribution")) {
+            CDistributionWindow* window = frame->m_distributionWindow;
+            if (!window || !QTest::qWaitFor([window] { return !window->IsCounting(); }, 60000)) return;
+            window->SetOrder(static_cast<CDistributionWindow::Order>(rest.section(u' ', 0, 0).toInt()));
+            QTreeWidget* tree = window->Tree();
+            const bool open = rest.section(u' ', 1, 1) == QLatin1String("1");
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) tree->topLevelItem(i)->setExpanded(open);
+            QTest::qWait(300);
+            window->grab().save(rest.section(u' ', 2));
         } else if (verb == QLatin1String("rows")) {
             QDialog* dialog = ShownDialog();
             auto* list = dialog ? dialog->findChild<QTreeWidget*>() : nullptr;
