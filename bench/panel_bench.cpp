@@ -12,11 +12,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "panel/distribution.h"
 #include "panel/panellogic.h"
 
 namespace {
@@ -89,6 +91,48 @@ void BuildResultsOnly(benchmark::State& state, std::u16string query) {
     state.counters["entries"] = static_cast<double>(command.Results().size());
 }
 
+// Where the hits of 人 fall, as the distribution window shows them after the search:
+// the tree of categories, books and volumes from the entries, and their characters
+// from the pages counted once per data (CountAllPages, timed apart in
+// CountAllPagesOnce).
+void DistributionAfterSearch(benchmark::State& state) {
+    vyn::CPanelLogic* logic = Panel::Instance().Logic();
+    if (!logic) {
+        state.SkipWithError("set VYN_BENCH_DATA to a data folder with a catalog");
+        return;
+    }
+    const std::optional<std::u16string> field = std::u16string(u"人");
+    logic->OnSearch(u"", {&field, 1});
+    static const std::vector<vyn::PageCharacters> pages = vyn::CountAllPages(logic->Index(), [] { return true; });
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<vyn::DistributionNode> tree = vyn::DistributionTree(logic->Search().Results(), *logic->Catalog().Root());
+        const std::function<void(std::vector<vyn::DistributionNode>&)> add = [&](std::vector<vyn::DistributionNode>& nodes) {
+            for (vyn::DistributionNode& node : nodes) {
+                node.row.characters = vyn::CharactersIn(pages, node.row.firstRecord, node.row.records, vyn::SearchScope::kWhole);
+                ++rows;
+                add(node.children);
+            }
+        };
+        add(tree);
+        benchmark::DoNotOptimize(tree.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+    state.counters["entries"] = static_cast<double>(logic->Search().Results().size());
+}
+
+void CountAllPagesOnce(benchmark::State& state) {
+    vyn::CPanelLogic* logic = Panel::Instance().Logic();
+    if (!logic) {
+        state.SkipWithError("set VYN_BENCH_DATA to a data folder with a catalog");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vyn::CountAllPages(logic->Index(), [] { return true; }).data());
+    }
+    state.counters["pages"] = logic->Index().GetHeaderNumber();
+}
+
 // Opening DIR as the panel does, alone and followed by the search for 人 to its first
 // list page, each on a panel made for the run. The scope is the one Open leaves
 // (slot 1: the whole library on a library).
@@ -130,6 +174,9 @@ BENCHMARK_CAPTURE(SearchToFirstListPage, ren, std::u16string(u"人"))->Unit(benc
 BENCHMARK_CAPTURE(SearchToFirstListPage, bu, std::u16string(u"不"))->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BuildResultsOnly, bu, std::u16string(u"不"))->Unit(benchmark::kMillisecond);
+
+BENCHMARK(DistributionAfterSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(CountAllPagesOnce)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

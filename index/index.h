@@ -108,6 +108,10 @@ public:
                               : engine && engine->ReadPage(recordIndex, page);
     }
 
+    // Every page of records [first, first + count) in order (see CFileList::VisitPages),
+    // with the library's record numbers on a library.
+    bool VisitPages(std::uint32_t first, std::uint32_t count, const CFileList::PageVisitor& visit);
+
     // --- A library: several data folders searched as one.
     //
     // Opened on a generation of a library (CDataGeneration::Members), the index holds

@@ -61,6 +61,28 @@ CIndex* CIndex::MemberEngine(std::uint32_t& record) {
     return const_cast<CIndex*>(std::as_const(*this).EngineFor(record));
 }
 
+bool CIndex::VisitPages(std::uint32_t first, std::uint32_t count, const CFileList::PageVisitor& visit) {
+    if (m_members.empty()) return m_textStore.VisitPages(first, count, visit);
+    const std::uint64_t end = std::uint64_t{first} + count;
+    bool stopped = false;
+    for (std::size_t m = 0; m < m_members.size() && !stopped; ++m) {
+        const std::uint64_t base = m_memberBase[m];
+        const std::uint64_t memberEnd = base + m_members[m]->GetHeaderNumber();
+        const std::uint64_t from = std::max<std::uint64_t>(first, base);
+        const std::uint64_t to = std::min(end, memberEnd);
+        if (from >= to) continue;
+        const bool open = m_members[m]->VisitPages(
+            static_cast<std::uint32_t>(from - base), static_cast<std::uint32_t>(to - from),
+            [&](std::uint32_t record, std::uint64_t number, const ByteString& page) {
+                if (visit(static_cast<std::uint32_t>(record + base), number, page)) return true;
+                stopped = true;
+                return false;
+            });
+        if (!open) return false;
+    }
+    return true;
+}
+
 bool CIndex::FindPage(std::uint32_t startIndex, std::uint32_t pageNumber, std::int64_t& recordIndex) {
     if (m_members.empty()) return m_textStore.FindPage(startIndex, pageNumber, recordIndex);
     // As in one store: the records from startIndex on, across the folders that follow.

@@ -104,6 +104,26 @@ PageCharacters CountPageCharacters(const ByteString& page, std::uint64_t pageNum
     return count;
 }
 
+std::vector<PageCharacters> CountAllPages(CIndex& index, const std::function<bool()>& goOn) {
+    const std::uint32_t records = index.GetHeaderNumber();
+    std::vector<PageCharacters> pages;
+    pages.reserve(records);
+    index.VisitPages(0, records, [&](std::uint32_t record, std::uint64_t pageNumber, const ByteString& page) {
+        if (record % 1024 == 0 && !goOn()) return false;
+        pages.push_back(page.empty() ? PageCharacters{} : CountPageCharacters(page, pageNumber));
+        return true;
+    });
+    return pages;
+}
+
+std::uint64_t CharactersIn(const std::vector<PageCharacters>& pages, std::uint32_t first, std::uint32_t count,
+                           SearchScope part) {
+    std::uint64_t characters = 0;
+    const std::size_t end = std::min<std::size_t>(pages.size(), std::size_t{first} + count);
+    for (std::size_t record = first; record < end; ++record) characters += pages[record].In(part);
+    return characters;
+}
+
 std::uint64_t CTextSizes::Characters(std::uint32_t first, std::uint32_t count, SearchScope part) {
     const std::uint32_t records = m_index.GetHeaderNumber();
     if (m_pages.size() != records) {
@@ -111,19 +131,22 @@ std::uint64_t CTextSizes::Characters(std::uint32_t first, std::uint32_t count, S
         m_known.assign(records, false);
     }
     const std::uint32_t end = first < records ? first + std::min(count, records - first) : first;
-    std::uint64_t characters = 0;
-    ByteString page;
-    for (std::uint32_t record = first; record < end; ++record) {
-        if (!m_known[record]) {
-            std::uint64_t pageNumber = 0;
-            page.clear();
-            if (m_index.ReadPage(record, page) && m_index.GetPageNumber(record, pageNumber)) {
-                m_pages[record] = CountPageCharacters(page, pageNumber);
+    // The pages not read yet, read in blocks from the first of them on.
+    std::uint32_t from = first;
+    while (from < end && m_known[from]) ++from;
+    if (from < end) {
+        m_index.VisitPages(from, end - from, [this](std::uint32_t record, std::uint64_t pageNumber, const ByteString& page) {
+            if (!m_known[record]) {
+                m_pages[record] = page.empty() ? PageCharacters{} : CountPageCharacters(page, pageNumber);
+                m_known[record] = true;
             }
-            m_known[record] = true;
-        }
-        characters += m_pages[record].In(part);
+            return true;
+        });
+        // A store that cannot be read leaves its pages at 0.
+        for (std::uint32_t record = from; record < end; ++record) m_known[record] = true;
     }
+    std::uint64_t characters = 0;
+    for (std::uint32_t record = first; record < end; ++record) characters += m_pages[record].In(part);
     return characters;
 }
 

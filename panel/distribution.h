@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,14 @@ private:
     std::vector<PageCharacters> m_pages;
     std::vector<bool> m_known;
 };
+
+// The characters of every page of an open index, in record order. Stops early, with
+// the pages counted so far, when goOn returns false (checked every few pages).
+std::vector<PageCharacters> CountAllPages(CIndex& index, const std::function<bool()>& goOn);
+// The characters in part of records [first, first + count) of pages; records past its
+// end count 0.
+std::uint64_t CharactersIn(const std::vector<PageCharacters>& pages, std::uint32_t first, std::uint32_t count,
+                           SearchScope part);
 
 struct DistributionRow {
     const ContentsNodeTag* node = nullptr;

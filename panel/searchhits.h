@@ -34,6 +34,8 @@ public:
     // The first records of a library's data folders (see ExportKwic); empty otherwise.
     std::vector<std::uint32_t> FolderBases() const;
 
+    // The generation of the data searched; null without data.
+    const std::shared_ptr<const CDataGeneration>& Data() const { return m_data; }
     // The text part searched.
     TextPart Part() const { return m_part; }
     // The engine the rows are read with; null before a successful Open.

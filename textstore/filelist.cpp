@@ -225,6 +225,83 @@ bool CFileList::ReadPage(std::uint32_t recordIndex, ByteString& page) {
     }
 }
 
+bool CFileList::VisitPages(std::uint32_t first, std::uint32_t count, const PageVisitor& visit) {
+    if (!m_isOpen) return false;
+    std::uint64_t directorySize = 0, contentSize = 0;
+    if (!m_directoryFile.Size(directorySize) || !m_contentFile.Size(contentSize)) return false;
+    const std::uint64_t stride = std::uint64_t{m_nameWidth} + 8;
+    // Runs of records whose pages lie together in the content file are read at once.
+    constexpr std::uint64_t kChunkRecords = 4096;
+    constexpr std::uint64_t kMaxContentRead = std::uint64_t{16} << 20;
+    std::vector<std::uint8_t> directory;
+    ByteString content, page;
+    const std::uint64_t end = std::uint64_t{first} + count;
+    for (std::uint64_t at = first; at < end;) {
+        const std::uint64_t position = kDirectoryHeaderSize + at * stride;
+        const std::uint64_t whole = position < directorySize ? (directorySize - position) / stride : 0;
+        const std::uint64_t records = std::min({kChunkRecords, end - at, whole});
+        std::vector<Record> chunk(records);
+        std::vector<bool> valid(records, false);
+        directory.resize(records * stride);
+        if (records > 0 && m_directoryFile.ReadAt(position, directory.data(), directory.size())) {
+            for (std::uint64_t r = 0; r < records; ++r) {
+                const std::uint8_t* field = directory.data() + r * stride;
+                Record& record = chunk[r];
+                record.pageNumber = RecordPageNumber(NameOfField(field, m_nameWidth)).value_or(0);
+                record.endOffset = LoadU32(field + m_nameWidth);
+                record.length = LoadU32(field + m_nameWidth + 4);
+                valid[r] = record.length <= record.endOffset && record.endOffset <= contentSize;
+            }
+        }
+        // The content the valid records of the chunk span, read once when it is not
+        // much more than they hold.
+        std::uint64_t low = UINT64_MAX, high = 0, held = 0;
+        for (std::uint64_t r = 0; r < records; ++r) {
+            if (!valid[r]) continue;
+            low = std::min<std::uint64_t>(low, chunk[r].endOffset - chunk[r].length);
+            high = std::max<std::uint64_t>(high, chunk[r].endOffset);
+            held += chunk[r].length;
+        }
+        const bool together = high > low && high - low <= kMaxContentRead && high - low <= 2 * held + 4096;
+        if (together) {
+            content.resize(high - low);
+            if (!m_contentFile.ReadAt(low, content.data(), content.size())) return false;
+        }
+        for (std::uint64_t r = 0; r < records; ++r) {
+            page.clear();
+            std::uint64_t number = 0;
+            if (valid[r]) {
+                const Record& record = chunk[r];
+                page.resize(record.length);
+                bool read = true;
+                if (together && record.length > 0) {
+                    std::copy_n(content.begin() + static_cast<std::ptrdiff_t>(record.endOffset - record.length - low),
+                                record.length, page.begin());
+                    Unmask(page.data(), page.size());
+                } else {
+                    read = ReadMaskedPage(record, page.data());
+                }
+                if (read) {
+                    number = record.pageNumber;
+                } else {
+                    page.clear();
+                }
+            }
+            if (!visit(static_cast<std::uint32_t>(at + r), number, page)) return true;
+        }
+        // Records past the directory's end: none can be read.
+        if (records == 0) {
+            for (; at < end; ++at) {
+                page.clear();
+                if (!visit(static_cast<std::uint32_t>(at), 0, page)) return true;
+            }
+            break;
+        }
+        at += records;
+    }
+    return true;
+}
+
 int CFileList::RenderHitPage(std::uint32_t recordIndex, ByteString& out,
                              std::u16string_view keywords, SearchScope scope) {
     Record record;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -89,6 +90,12 @@ public:
     bool ReadPage(std::uint32_t recordIndex, std::span<std::uint8_t> buffer);
     // Replaces page by the record's unmasked bytes; untouched on failure.
     bool ReadPage(std::uint32_t recordIndex, ByteString& page);
+    // Calls visit(record, page number, page) for the records [first, first + count) in
+    // order, as GetPageNumber and ReadPage give them, reading the directory and the
+    // content in large blocks; a record that cannot be read comes with number 0 and
+    // no bytes. Stops when visit returns false. False on a closed store.
+    using PageVisitor = std::function<bool(std::uint32_t, std::uint64_t, const ByteString&)>;
+    bool VisitPages(std::uint32_t first, std::uint32_t count, const PageVisitor& visit);
 
     // Fills out (expected empty) with the page rebuilt into the page template and
     // every term of keywords marked in the cell that the page number's parity picks

@@ -108,7 +108,8 @@ int ParseLibraryScope(const Options& options, const std::vector<std::filesystem:
 // The reader's search command on --data with the scope and options of results and
 // kwic: exit code 0 with command holding the results, else the code to exit with.
 // On a library of several data folders, folderNames gets their names, the entries'
-// records stay the library's (CIndex::MemberOf tells their folders).
+// records stay the library's (CIndex::MemberOf tells their folders). catalog gets the
+// catalog searched and scopeSlot the slot of the scope.
 int RunSearchCommand(const Options& options, CIndex& index, CSearchCommand& command,
                      std::vector<std::u16string>& folderNames, CCatalog& catalog, int& scopeSlot) {
     auto data = options.Text("--data");

@@ -287,6 +287,9 @@ TEST(Library, DistributionTreeNestsTheLevelsAndAddsUp) {
         CSearchHits hits = panel.HitsOfSearch();
         ASSERT_TRUE(hits.Open());
         CTextSizes sizes(*hits.Engine());
+        // Read in blocks across the folders, the pages count as one by one.
+        const std::vector<PageCharacters> all = CountAllPages(*hits.Engine(), [] { return true; });
+        EXPECT_EQ(all.size(), hits.Engine()->GetHeaderNumber());
         std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> got;
         std::int32_t lastDocId = 0;
         std::uint64_t categoryPages = 0;
@@ -308,6 +311,10 @@ TEST(Library, DistributionTreeNestsTheLevelsAndAddsUp) {
                     EXPECT_EQ(notes[0].characters, 2u * node.row.records);
                     EXPECT_GE(main[0].characters, node.row.records);
                     EXPECT_EQ(whole[0].characters, main[0].characters + notes[0].characters);
+                    EXPECT_EQ(CharactersIn(all, node.row.firstRecord, node.row.records, SearchScope::kMain),
+                              main[0].characters);
+                    EXPECT_EQ(CharactersIn(all, node.row.firstRecord, node.row.records, SearchScope::kNotes),
+                              notes[0].characters);
                     std::uint64_t childPages = 0, childHits = 0;
                     for (const DistributionNode& child : node.children) {
                         childPages += child.row.pages;

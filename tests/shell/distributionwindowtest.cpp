@@ -29,7 +29,7 @@ CorpusVolume Volume(std::string name, int pages, const std::string& text) {
     return volume;
 }
 
-// 詩 holds the most hits at the lowest rate, 詞 the fewest at the highest, 文 lies
+// 詩 (440 characters) holds the most hits at the lowest rate, 詞 the fewest at the highest, 文 lies
 // between: each order puts another first.
 bool BuildCorpus(const std::filesystem::path& folder) {
     Corpus corpus;
@@ -145,6 +145,11 @@ private slots:
         window.SetSearch(Search(u"草"), m_panel.Catalog());
         QTRY_COMPARE_WITH_TIMEOUT(counted.count(), 1, 30000);
         QCOMPARE(Column(window.Tree(), CDistributionWindow::kName), QStringList{"詩"});
+        // The same data again: the pages counted before give the characters at once.
+        window.SetSearch(Search(u"月"), m_panel.Catalog());
+        QVERIFY(!window.IsCounting());
+        QCOMPARE(counted.count(), 2);
+        QCOMPARE(window.Tree()->topLevelItem(0)->text(CDistributionWindow::kCharacters), QStringLiteral("440"));
         window.SetSearch(Search(u"龍"), m_panel.Catalog());
         QCOMPARE(window.Tree()->topLevelItemCount(), 0);
         QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("distributionExport"))->isEnabled());

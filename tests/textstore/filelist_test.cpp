@@ -283,6 +283,23 @@ TEST_F(FileListTest, DamagedRecordsFailCleanly) {
         EXPECT_EQ(Str(out), "keep");
         ByteString first;
         EXPECT_TRUE(store.ReadPage(1, first)) << "an intact record still reads";
+
+        // Read in blocks, every record comes as alone: a damaged one empty, numbered 0,
+        // the others whole, records past the directory too; the visit stops on request.
+        std::vector<std::string> visited;
+        EXPECT_TRUE(store.VisitPages(0, 5, [&](std::uint32_t record, std::uint64_t number, const ByteString& bytes) {
+            std::uint64_t alone = 0;
+            ByteString page;
+            const bool read = store.ReadPage(record, page) && store.GetPageNumber(record, alone);
+            EXPECT_EQ(number, read ? alone : 0u) << record;
+            EXPECT_EQ(Str(bytes), read ? Str(page) : "") << record;
+            visited.push_back(std::to_string(record) + ":" + std::to_string(number));
+            return true;
+        }));
+        EXPECT_EQ(visited.size(), 5u);
+        std::size_t calls = 0;
+        EXPECT_TRUE(store.VisitPages(0, 3, [&](std::uint32_t, std::uint64_t, const ByteString&) { return ++calls < 2; }));
+        EXPECT_EQ(calls, 2u);
     }
 }
 
