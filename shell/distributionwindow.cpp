@@ -153,30 +153,37 @@ void CDistributionWindow::SetSearch(CSearchHits hits, const CCatalog& catalog) {
     m_tree->setSortingEnabled(true);
     SetOrder(static_cast<Order>(m_order->currentIndex()));
 
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    for (const DistributionRow& row : m_rows) ranges.emplace_back(row.firstRecord, row.records);
-    m_countDone = ranges.empty();
+    m_part = hits.Part();
+    m_countDone = true;
+    const std::shared_ptr<const CDataGeneration> data = hits.Data();
+    if (m_rows.empty()) {
+        UpdateStatus();
+        return;
+    }
+    if (m_pages && data && m_pagesData.lock() == data) {
+        OnCounted(m_count, m_pages, m_pagesData, true);
+        return;
+    }
+    m_countDone = false;
     const std::uint64_t count = m_count;
     // The window stops the worker before it goes, so `this` outlives the job.
     using Token = CCancellableWorker::CToken;
-    if (!ranges.empty()) {
-        m_counter.Start([this, count, ranges = std::move(ranges), hits = std::move(hits)](const Token& token) mutable {
-            std::vector<std::uint64_t> characters;
-            const bool opened = hits.Open();
-            if (opened) {
-                CTextSizes sizes(*hits.Engine());
-                for (const auto& [first, records] : ranges) {
-                    if (token.Cancelled()) return;
-                    characters.push_back(sizes.Characters(first, records, hits.Part()));
-                }
-            }
-            QMetaObject::invokeMethod(
-                this, [this, count, characters = std::move(characters), opened]() mutable {
-                    OnCounted(count, std::move(characters), opened);
-                },
-                Qt::QueuedConnection);
-        });
-    }
+    m_counter.Start([this, count, hits = std::move(hits)](const Token& token) mutable {
+        std::shared_ptr<std::vector<PageCharacters>> pages;
+        const bool opened = hits.Open();
+        if (opened) {
+            pages = std::make_shared<std::vector<PageCharacters>>(
+                CountAllPages(*hits.Engine(), [&token] { return !token.Cancelled(); }));
+        }
+        if (token.Cancelled()) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, count, pages = std::shared_ptr<const std::vector<PageCharacters>>(std::move(pages)),
+             data = std::weak_ptr<const CDataGeneration>(hits.Data()), opened]() mutable {
+                OnCounted(count, std::move(pages), std::move(data), opened);
+            },
+            Qt::QueuedConnection);
+    });
     UpdateStatus();
 }
 
@@ -204,11 +211,16 @@ void CDistributionWindow::AddItems(QTreeWidgetItem* parent, const std::vector<Di
     }
 }
 
-void CDistributionWindow::OnCounted(std::uint64_t count, std::vector<std::uint64_t> characters, bool opened) {
+void CDistributionWindow::OnCounted(std::uint64_t count, std::shared_ptr<const std::vector<PageCharacters>> pages,
+                                    std::weak_ptr<const CDataGeneration> data, bool opened) {
     if (count != m_count) return;
-    m_counter.Join();  // it has posted this and ends
+    if (m_counter.Running()) m_counter.Join();  // it has posted this and ends
     m_countDone = true;
-    for (std::size_t i = 0; i < m_rows.size() && i < characters.size(); ++i) m_rows[i].characters = characters[i];
+    if (opened && pages) {
+        m_pages = pages;
+        m_pagesData = std::move(data);
+        for (DistributionRow& row : m_rows) row.characters = CharactersIn(*pages, row.firstRecord, row.records, m_part);
+    }
     m_tree->setSortingEnabled(false);
     const std::function<void(QTreeWidgetItem*)> update = [&](QTreeWidgetItem* item) {
         const DistributionRow& row = m_rows[static_cast<std::size_t>(item->data(kName, kRowRole).toInt())];

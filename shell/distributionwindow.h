@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ protected:
 
 private:
     void AddItems(QTreeWidgetItem* parent, const std::vector<DistributionNode>& nodes);
-    void OnCounted(std::uint64_t count, std::vector<std::uint64_t> characters, bool opened);
+    void OnCounted(std::uint64_t count, std::shared_ptr<const std::vector<PageCharacters>> pages,
+                   std::weak_ptr<const CDataGeneration> data, bool opened);
     void UpdateBars();
     void UpdateStatus();
     void OnExport();
@@ -75,6 +77,11 @@ private:
     std::vector<DistributionRow> m_rows;  // depth first, catalog order; items keep their index
     std::u16string m_keyword;
     bool m_library = false;
+    SearchScope m_part = SearchScope::kWhole;
+    // The characters of every page of the data last counted: later searches of the
+    // same data take theirs at once.
+    std::shared_ptr<const std::vector<PageCharacters>> m_pages;
+    std::weak_ptr<const CDataGeneration> m_pagesData;
     CCancellableWorker m_counter;
     std::uint64_t m_count = 0;  // the count whose result is taken
     bool m_countDone = true;
