@@ -31,6 +31,8 @@ inline constexpr int ID_KWIC_WINDOW = 32900;
 inline constexpr int ID_EXPORT_RESULTS = 32901;
 // Where the hits of the search fall.
 inline constexpr int ID_DISTRIBUTION_WINDOW = 32908;
+// A search with words near each other or a longer word left out.
+inline constexpr int ID_ADVANCED_SEARCH = 32909;
 // The reading flow: result to result, go to a citation, page zoom, bookmarks, copy
 // with citation.
 inline constexpr int ID_PREV_RESULT_PAGE = 32902;

@@ -43,6 +43,7 @@ constexpr std::array kListMenu{
     MenuItem{"この頁から読み進める", ID_READ_ON},
     MenuItem{"", 0},
     MenuItem{"分布…", ID_DISTRIBUTION_WINDOW},
+    MenuItem{"詳細検索…", ID_ADVANCED_SEARCH},
 };
 constexpr std::array kHelpMenu{
     MenuItem{"バージョン(&A)...", ID_APP_ABOUT},
@@ -92,6 +93,7 @@ const std::array kExtraAccelerators{
     Accelerator{Qt::Key_F3, Qt::ShiftModifier, ID_PREV_HIT},
     Accelerator{Qt::Key_F7, Qt::NoModifier, ID_KWIC_WINDOW},
     Accelerator{Qt::Key_F7, Qt::ShiftModifier, ID_DISTRIBUTION_WINDOW},
+    Accelerator{Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, ID_ADVANCED_SEARCH},
     Accelerator{Qt::Key_F8, Qt::NoModifier, ID_NEXT_RESULT_PAGE},
     Accelerator{Qt::Key_F8, Qt::ShiftModifier, ID_PREV_RESULT_PAGE},
     Accelerator{Qt::Key_F4, Qt::NoModifier, ID_GOTO_PAGE},
@@ -125,6 +127,7 @@ constexpr std::array kPrompts{
     PromptEntry{ID_KWIC_WINDOW, "検索語を前後の文脈とともに一覧する\n文脈一覧"},
     PromptEntry{ID_EXPORT_RESULTS, "検索結果の一覧をファイルに書き出す\n書き出し"},
     PromptEntry{ID_DISTRIBUTION_WINDOW, "検索語が類別・書・巻のどこに多く現れるかを表とグラフで示す\n分布"},
+    PromptEntry{ID_ADVANCED_SEARCH, "近い位置に並ぶ語だけ、または長い語の一部でない箇所だけを検索する\n詳細検索"},
     PromptEntry{ID_PREV_RESULT_PAGE, "検索結果の一覧で前の頁を開く\n前の結果頁"},
     PromptEntry{ID_NEXT_RESULT_PAGE, "検索結果の一覧で次の頁を開く\n次の結果頁"},
     PromptEntry{ID_GOTO_PAGE, "巻と頁を指定して開く\n移動"},

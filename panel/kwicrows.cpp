@@ -4,6 +4,7 @@
 
 #include "index/index.h"
 #include "index/wordtext.h"
+#include "panel/refinement.h"
 #include "textstore/kwic.h"
 
 namespace vyn {
@@ -70,13 +71,18 @@ std::vector<KwicHit> MatchHits(CIndex& index, const KwicQuery& query, std::uint3
 std::size_t AppendKwicRows(CIndex& index, const KwicQuery& query, const SearchNodeTag& entry,
                            std::size_t context, std::vector<KwicRow>& rows) {
     ByteString page;
-    index.RenderHitPage(entry.pageIndex, page, query.keyword, query.scope, query.variants);
+    std::vector<KwicHit> hits;
+    if (query.refinement.Active()) {
+        RenderRefinedHitPage(index, entry.pageIndex, page, query.keyword, query.scope, query.variants,
+                             query.refinement, &hits, context);
+    } else {
+        index.RenderHitPage(entry.pageIndex, page, query.keyword, query.scope, query.variants);
+        // A word without wildcards is marked as one piece per hit; a wildcard word is
+        // marked piece by piece, so its rows come from its matches instead.
+        hits = HasWildcard(query.keyword) ? MatchHits(index, query, entry.pageIndex, page, context)
+                                          : ExtractKwic(page, context);
+    }
     std::size_t appended = 0;
-    // A word without wildcards is marked as one piece per hit; a wildcard word is
-    // marked piece by piece, so its rows come from its matches instead.
-    std::vector<KwicHit> hits = HasWildcard(query.keyword)
-                                    ? MatchHits(index, query, entry.pageIndex, page, context)
-                                    : ExtractKwic(page, context);
     for (KwicHit& hit : hits) {
         KwicRow row;
         row.record = entry.pageIndex;

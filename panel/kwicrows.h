@@ -34,9 +34,10 @@ struct KwicQuery {
     std::u16string keyword;
     SearchScope scope = SearchScope::kWhole;
     bool variants = true;
+    SearchRefinement refinement{};  // only the hits that count are marked
 
     static KwicQuery Of(const CSearchCommand& command) {
-        return {command.Keyword(), command.ScopeKind(), command.Variants()};
+        return {command.Keyword(), command.ScopeKind(), command.Variants(), command.Refinement()};
     }
 };
 

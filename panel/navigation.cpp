@@ -155,10 +155,12 @@ bool CNavigator::ReadCatalogPage(CIndex& index, int slot, int mode, int pageNumb
 
 ResultPage CNavigator::PrepareResultPage(CIndex& index, std::uint32_t pageIndex,
                                          std::u16string_view keyword, SearchScope scopeKind,
-                                         bool variants) const {
+                                         bool variants, const SearchRefinement& refinement) const {
     ResultPage page;
     page.file = kResultPageFiles[m_useFirstFile ? 0 : 1];
-    page.hitCount = index.RenderHitPage(pageIndex, page.bytes, keyword, scopeKind, variants);
+    page.hitCount = refinement.Active()
+                        ? RenderRefinedHitPage(index, pageIndex, page.bytes, keyword, scopeKind, variants, refinement)
+                        : index.RenderHitPage(pageIndex, page.bytes, keyword, scopeKind, variants);
     page.fragment = Fragment(0);
     page.pageIndex = pageIndex;
     return page;

@@ -10,6 +10,7 @@
 
 #include "encoding/bytestring.h"
 #include "index/index.h"
+#include "panel/refinement.h"
 #include "textstore/messagesink.h"
 #include "textstore/catalog.h"
 
@@ -143,11 +144,12 @@ public:
         return ReadCatalogPage(index, m_curItem, 0, m_curPage, out);
     }
 
-    // Renders store page pageIndex with the keyword's hits marked, for the result
-    // file whose turn it is. Changes nothing; call CommitResultPage once the bytes
-    // are written.
+    // Renders store page pageIndex with the keyword's hits marked (with a refinement,
+    // the hits that count), for the result file whose turn it is. Changes nothing;
+    // call CommitResultPage once the bytes are written.
     ResultPage PrepareResultPage(CIndex& index, std::uint32_t pageIndex, std::u16string_view keyword,
-                                 SearchScope scopeKind, bool variants) const;
+                                 SearchScope scopeKind, bool variants,
+                                 const SearchRefinement& refinement = {}) const;
     // The written page is now the shown result page, at hit 0; the other file takes
     // the next one.
     void CommitResultPage(const ResultPage& page);

@@ -63,6 +63,18 @@ CSearchCommand::Outcome CPanelLogic::OnSearch(
     return outcome;
 }
 
+void CPanelLogic::SetFacet(std::u16string name, std::uint32_t first, std::uint32_t count) {
+    m_search.SetFacet(std::move(name), first, count);
+    m_list.Reset(m_search.Results().size());
+    m_session.OnResultsReplaced();
+}
+
+void CPanelLogic::ClearFacet() {
+    m_search.ClearFacet();
+    m_list.Reset(m_search.Results().size());
+    m_session.OnResultsReplaced();
+}
+
 bool CPanelLogic::ListPageRows(std::vector<ResultRow>& rows) {
     std::vector<ResultRow> page;
     if (!m_list.ShowResultListPage(m_search.Results(), page)) return false;
@@ -86,6 +98,10 @@ bool CPanelLogic::ListPageRows(std::vector<ResultRow>& rows) {
 
 CSearchHits CPanelLogic::HitsOfSearch() const {
     return {m_data, m_search.Part(), KwicQuery::Of(m_search), m_search.Results()};
+}
+
+CSearchHits CPanelLogic::HitsOfWholeSearch() const {
+    return {m_data, m_search.Part(), KwicQuery::Of(m_search), m_search.AllResults()};
 }
 
 std::vector<ResultRow> CPanelLogic::CurrentRows() const {

@@ -73,6 +73,12 @@ public:
     // and no entry is current.
     CSearchCommand::Outcome OnSearch(std::u16string_view hiddenEditText,
                                      std::span<const std::optional<std::u16string>> fieldValues);
+    // Narrows the entries to records [first, first + count) (see
+    // CSearchCommand::SetFacet), or back to the whole search; the list pages follow,
+    // page 1 current, no entry current, as after a search.
+    void SetFacet(std::u16string name, std::uint32_t first, std::uint32_t count);
+    void ClearFacet();
+
     // The rows of the current list page (empty when there is none), without their
     // tool tips: what bench/panel_bench.cpp times as the end of a search. The panel
     // fills its rows itself.
@@ -85,6 +91,8 @@ public:
     // The hits of the last search, read on the generation of the data the panel reads
     // for the text part selected (no entries before a search).
     CSearchHits HitsOfSearch() const;
+    // The same with the search's own entries, whatever facet narrows them.
+    CSearchHits HitsOfWholeSearch() const;
 
     // The generation read; never null (closed before OpenIndex).
     const std::shared_ptr<const CDataGeneration>& Data() const { return m_data; }

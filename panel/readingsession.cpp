@@ -76,7 +76,7 @@ CatalogPage CReadingSession::PrepareCurrentPage() const {
 
 ResultPage CReadingSession::PrepareResultPage(std::uint32_t pageIndex) const {
     return m_navigator.PrepareResultPage(m_index, pageIndex, m_search.Keyword(), m_search.ScopeKind(),
-                                         m_search.Variants());
+                                         m_search.Variants(), m_search.Refinement());
 }
 
 void CReadingSession::CommitResultPage(const ResultPage& page) {

@@ -43,4 +43,14 @@ std::uint32_t CResultEntries::AddPlace(Place place) {
     return static_cast<std::uint32_t>(m_places->size() - 1);
 }
 
+CResultEntries CResultEntries::Within(std::uint32_t first, std::uint32_t count) const {
+    CResultEntries within;
+    within.m_places = m_places;
+    const std::uint64_t end = std::uint64_t{first} + count;
+    for (const Entry& entry : m_entries) {
+        if (entry.pageIndex >= first && entry.pageIndex < end) within.m_entries.push_back(entry);
+    }
+    return within;
+}
+
 }  // namespace vyn

@@ -117,6 +117,10 @@ public:
     const_iterator end() const { return {this, m_entries.size()}; }
     std::vector<SearchNodeTag> ToVector() const;
 
+    // The entries whose page lies in records [first, first + count), in their order,
+    // sharing this object's places.
+    CResultEntries Within(std::uint32_t first, std::uint32_t count) const;
+
     // Building. AddPlace returns the index Append takes; places are not shared with
     // copies made before the last AddPlace.
     std::uint32_t AddPlace(Place place);

@@ -378,7 +378,28 @@ bool CSearchCommand::SelectTextPart(CIndex& index, const CDataGeneration& data, 
     return index.Open(data, IndexScopeFor(part));
 }
 
+void CSearchCommand::SetFacet(std::u16string name, std::uint32_t first, std::uint32_t count) {
+    ClearFacet();
+    m_allResults = std::move(m_results);
+    m_allTotal = m_total;
+    m_results = m_allResults.Within(first, count);
+    m_total = 0;
+    for (std::size_t i = 0; i < m_results.size(); ++i) m_total += m_results.Hits(i);
+    m_facetName = std::move(name);
+    m_faceted = true;
+}
+
+void CSearchCommand::ClearFacet() {
+    if (!m_faceted) return;
+    m_results = std::move(m_allResults);
+    m_allResults = CResultEntries();
+    m_total = m_allTotal;
+    m_facetName.clear();
+    m_faceted = false;
+}
+
 void CSearchCommand::ClearResults() {
+    ClearFacet();
     m_results = CResultEntries();
     m_spareEntries = CResultEntries::EntryVector();
     m_total = 0;
@@ -399,7 +420,15 @@ CSearchCommand::Outcome CSearchCommand::OnSearch(
         return Outcome::kNoKeyword;
     }
 
+    if (m_nextRefinement.Active()) {
+        if (const std::string_view problem = RefinementProblem(m_nextRefinement, *keyword, m_andOr);
+            !problem.empty()) {
+            if (m_sink) m_sink->Warning(problem);
+            return Outcome::kRefinementRejected;
+        }
+    }
     m_keyword = std::move(*keyword);
+    m_refinement = m_nextRefinement;
     // A query the engine rejects leaves its result list untouched; emptying it first
     // keeps the previous search's pages from being shown as this one's.
     index.SearchWord(u"", CIndex::CombineReplace, true, false);
@@ -408,13 +437,28 @@ CSearchCommand::Outcome CSearchCommand::OnSearch(
     if (scope && scope->docID >= 1 && scope->docNo >= 0) {
         index.LimitSearch(static_cast<std::uint32_t>(scope->docID - 1), static_cast<std::uint32_t>(scope->docNo));
     }
+    // The pages of the longer word, whose hits of the word may not count.
+    std::vector<std::uint32_t> longerPages;
+    if (!m_refinement.exclude.empty()) {
+        std::u16string longer = m_refinement.exclude;
+        index.SearchAllWords(longer, false, m_variants);
+        longerPages = index.GetHitPages();
+        std::sort(longerPages.begin(), longerPages.end());
+    }
     if (m_andOr == 1) {
         index.SearchAnyWord(m_keyword, true, m_variants);
     } else {
         index.SearchAllWords(m_keyword, true, m_variants);
     }
     index.ClearSearchLimit();
-    BuildResults(scope, index.GetHitPages(), index.GetHitCounts());
+    if (m_refinement.Active()) {
+        std::vector<std::uint32_t> pages = index.GetHitPages();
+        std::vector<std::uint32_t> counts = index.GetHitCounts();
+        RefineHitPages(index, m_keyword, m_variants, m_part, m_refinement, longerPages, pages, counts);
+        BuildResults(scope, pages, counts);
+    } else {
+        BuildResults(scope, index.GetHitPages(), index.GetHitCounts());
+    }
     m_countLine = CountLine(m_results.size(), m_total);
     // Such a query finds nothing; the user is told why.
     if (!m_sink) return Outcome::kSearched;
@@ -455,6 +499,7 @@ bool CSearchCommand::SearchesSomething(std::u16string_view query) {
 std::uint64_t CSearchCommand::BuildResults(const ContentsNodeTag* scope,
                                            std::span<const std::uint32_t> hitPages,
                                            std::span<const std::uint32_t> counts) {
+    ClearFacet();
     CResultEntries results;
     std::uint64_t total = 0;
     // The storage of the list before last, already mapped: a list of millions costs

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index/index.h"
+#include "panel/refinement.h"
 #include "panel/resultentries.h"
 #include "textstore/messagesink.h"
 #include "textstore/catalog.h"
@@ -41,6 +42,7 @@ public:
         kNoScope,    // no scope: message sent, keyword and results unchanged
         kNoKeyword,  // empty keyword: message sent, keyword and results unchanged
         kSearched,   // results, total and count line replaced
+        kRefinementRejected,  // the refinement does not apply: message sent, nothing changed
     };
 
     explicit CSearchCommand(CMessageSink* sink = nullptr) : m_sink(sink) {}
@@ -97,7 +99,18 @@ public:
     // "全部で %d 頁で、%d 箇所でした。" with the number of entries and the total.
     static std::string CountLine(std::size_t entries, std::uint64_t total);
 
+    // A facet: the entries narrowed to the pages of one catalog node, records
+    // [first, first + count), without a new search; name is how it is shown. The
+    // entries and the total are then the facet's; the count line stays the search's.
+    // Another search, ClearResults or ClearFacet ends it.
+    void SetFacet(std::u16string name, std::uint32_t first, std::uint32_t count);
+    void ClearFacet();
+    bool HasFacet() const { return m_faceted; }
+    const std::u16string& FacetName() const { return m_facetName; }
+
     const CResultEntries& Results() const { return m_results; }
+    // The search's own entries, under a facet too.
+    const CResultEntries& AllResults() const { return m_faceted ? m_allResults : m_results; }
     std::uint64_t Total() const { return m_total; }
     // The count line of the last completed search; empty before the first.
     const std::string& LastCountLine() const { return m_countLine; }
@@ -105,6 +118,14 @@ public:
 
     // 0 "and", 1 "or"; "and" at start.
     void SetAndOr(int andOr) { m_andOr = andOr; }
+    // The refinement the next search applies (see SearchRefinement); none at start.
+    // OnSearch first checks that it applies to the keyword and the "and"/"or"
+    // option (RefinementProblem), sending the problem and changing nothing when it
+    // does not; its entries then hold only the pages and hits that count.
+    void SetRefinement(SearchRefinement refinement) { m_nextRefinement = std::move(refinement); }
+    // The refinement of the entries held: of the last completed search.
+    const SearchRefinement& Refinement() const { return m_refinement; }
+
     // Relate variant characters; on at start.
     bool Variants() const { return m_variants; }
     void SetVariants(bool variants) { m_variants = variants; }
@@ -113,12 +134,18 @@ public:
 
 private:
     std::u16string m_keyword;
+    SearchRefinement m_refinement, m_nextRefinement;
     int m_andOr = 0;
     bool m_variants = true;
     TextPart m_part = TextPart::kWhole;
     CResultEntries m_results;
     CResultEntries::EntryVector m_spareEntries;  // the list before this one's storage
     std::uint64_t m_total = 0;
+    // Under a facet: the search's own entries and total.
+    bool m_faceted = false;
+    std::u16string m_facetName;
+    CResultEntries m_allResults;
+    std::uint64_t m_allTotal = 0;
     std::string m_countLine;
     CMessageSink* m_sink;
 };

@@ -222,6 +222,15 @@ void CLeftForm::CreateScopeControls() {
     // their description says what they are.
     m_scopeLabel->setAccessibleDescription(QStringLiteral("検索範囲"));
     m_countLine->setAccessibleDescription(QStringLiteral("検索集計"));
+    m_facetBar = new QLabel(this);
+    m_facetBar->setObjectName(QStringLiteral("facetBar"));
+    m_facetBar->setAccessibleDescription(QStringLiteral("絞り込み"));
+    m_facetBar->setTextFormat(Qt::PlainText);
+    m_facetBar->hide();
+    m_facetClear = new QPushButton(QStringLiteral("全体に戻す"), this);
+    m_facetClear->setObjectName(QStringLiteral("facetClear"));
+    m_facetClear->setAccessibleName(QStringLiteral("全体に戻す"));
+    m_facetClear->hide();
 }
 
 // The result list and its page row, hidden until there are list pages.
@@ -258,6 +267,7 @@ void CLeftForm::ConnectControls() {
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { OnCatalogSelChanged(current); });
     connect(m_searchButton, &QPushButton::clicked, this, &CLeftForm::OnSearch);
+    connect(m_facetClear, &QPushButton::clicked, this, &CLeftForm::ClearFacet);
     // The part follows the button's state, however it changed (a click, a screen
     // reader's toggle); a click on the radio already chosen re-opens the index too.
     connect(m_partButtons, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
@@ -440,7 +450,19 @@ void CLeftForm::ArrangeControls() {
             m_listPageEdit->setGeometry(editX, y0 + 6, 35, 20);
             m_listPageLabel->setGeometry(editX + 37, y0 + 8, 30, 24);
         }
-        m_resultList->setGeometry(5, 250, W - 10, H - 254 - e);
+        // The facet bar, while shown, takes a row above the list.
+        const bool bar = !m_facetBar->text().isEmpty();
+        const int top = bar ? 276 : 250;
+        if (bar) {
+            const bool clear = m_logic.Search().HasFacet();
+            m_facetBar->setGeometry(5, 252, W - (clear ? 100 : 10), 20);
+            m_facetClear->setGeometry(W - 92, 250, 87, 24);
+            m_facetClear->setVisible(clear);
+        } else {
+            m_facetClear->hide();
+        }
+        m_facetBar->setVisible(bar);
+        m_resultList->setGeometry(5, top, W - 10, H - top - 4 - e);
         for (QWidget* control : searchControls) {
             if (control) control->show();
         }
@@ -450,6 +472,8 @@ void CLeftForm::ArrangeControls() {
             if (control) control->hide();
         }
         for (QWidget* control : pageRow) control->hide();
+        m_facetBar->hide();
+        m_facetClear->hide();
         m_tree->setGeometry(5, 26, W - 10, H - 30);
         m_tree->show();
     }
@@ -585,8 +609,86 @@ void CLeftForm::OnTextPart(int radioId) {
     m_logic.SelectTextPart(part);
 }
 
-void CLeftForm::OnSearch() {
+void CLeftForm::OnSearch() { RunSearch({}); }
+
+QString CLeftForm::RunAdvancedSearch(const AdvancedQuery& query) {
+    std::u16string keyword = ToUtf16(query.keyword);
+    std::replace(keyword.begin(), keyword.end(), u'\u3000', u' ');
+    if (m_logic.Session().Navigator().ScopeItem() == 0) return FromUtf8(CSearchCommand::kNoScopeMessage);
+    if (KeywordWords(keyword).empty()) return FromUtf8(CSearchCommand::kNoKeywordMessage);
+    if (const std::string_view problem = RefinementProblem(query.refinement, keyword, query.andOr);
+        !problem.empty()) {
+        return FromUtf8(problem);
+    }
+    if (m_keywordPage && m_keywordPage->TextField()) {
+        m_keywordPage->TextField()->setText(query.keyword);
+    } else {
+        m_hiddenKeyword->setText(query.keyword);
+    }
+    (query.andOr == 1 ? m_or : m_and)->setChecked(true);
+    m_variants->setChecked(query.variants);
+    QRadioButton* const parts[] = {m_wholeText, m_mainText, m_notes};
+    parts[std::clamp(query.part, 0, 2)]->setChecked(true);
+    RunSearch(query.refinement);
+    return {};
+}
+
+AdvancedQuery CLeftForm::CurrentQuery() const {
+    AdvancedQuery query;
+    if (m_keywordPage && m_keywordPage->TextField()) query.keyword = m_keywordPage->TextField()->text();
+    if (query.keyword.isEmpty()) query.keyword = FromUtf16(m_logic.Search().Keyword());
+    query.andOr = m_or->isChecked() ? 1 : 0;
+    query.part = m_mainText->isChecked() ? 1 : m_notes->isChecked() ? 2 : 0;
+    query.variants = m_variants->isChecked();
+    query.refinement = m_logic.Search().Refinement();
+    return query;
+}
+
+void CLeftForm::ApplyFacet(const QString& name, std::uint32_t first, std::uint32_t count) {
+    m_logic.SetFacet(ToUtf16(name), first, count);
+    m_resultList->DeleteAllItems();
+    ShowResultListPage();
+    UpdateFacetBar();
+    UpdateSliderMarks();
+    emit resultsNarrowed();
+}
+
+void CLeftForm::ClearFacet() {
+    if (!m_logic.Search().HasFacet()) return;
+    m_logic.ClearFacet();
+    m_resultList->DeleteAllItems();
+    ShowResultListPage();
+    UpdateFacetBar();
+    UpdateSliderMarks();
+    emit resultsNarrowed();
+}
+
+void CLeftForm::UpdateFacetBar() {
+    const CSearchCommand& search = m_logic.Search();
+    QString text;
+    const SearchRefinement& refinement = search.Refinement();
+    if (refinement.Active() && !search.LastCountLine().empty()) {
+        QStringList parts;
+        if (refinement.near > 0) parts << QStringLiteral("近接 %1 字以内").arg(refinement.near);
+        if (!refinement.exclude.empty()) parts << QStringLiteral("除外 ") + FromUtf16(refinement.exclude);
+        text = QStringLiteral("詳細検索（") + parts.join(QStringLiteral("・")) + QStringLiteral("）");
+    }
+    if (search.HasFacet()) {
+        if (!text.isEmpty()) text += QStringLiteral("　");
+        text += QStringLiteral("絞り込み：%1（%2 頁・%3 箇所）")
+                    .arg(FromUtf16(search.FacetName()))
+                    .arg(search.Results().size())
+                    .arg(search.Total());
+    }
+    m_facetBar->setText(text);
+    m_facetBar->setAccessibleName(text.isEmpty() ? QStringLiteral("絞り込み") : text);
+    m_facetBar->setToolTip(text);
+    ArrangeControls();
+}
+
+void CLeftForm::RunSearch(const SearchRefinement& refinement) {
     CSearchCommand& search = m_logic.Search();
+    search.SetRefinement(refinement);
     search.SetAndOr(m_or->isChecked() ? 1 : 0);
     search.SetVariants(m_variants->isChecked());
     std::vector<std::optional<std::u16string>> values;
@@ -594,6 +696,7 @@ void CLeftForm::OnSearch() {
     switch (m_logic.OnSearch(ToUtf16(m_hiddenKeyword->text()), values)) {
         case CSearchCommand::Outcome::kCancelled:
         case CSearchCommand::Outcome::kNoKeyword:
+        case CSearchCommand::Outcome::kRefinementRejected:
             return;
         case CSearchCommand::Outcome::kNoScope:
             m_hiddenKeyword->clear();
@@ -604,7 +707,7 @@ void CLeftForm::OnSearch() {
     m_resultList->DeleteAllItems();
     SetLabelText(m_countLine, FromUtf8(search.LastCountLine()));
     ShowResultListPage();
-    ArrangeControls();
+    UpdateFacetBar();
     m_hiddenKeyword->clear();
     if (m_keywordPage && m_keywordPage->TextField() && m_completer) {
         m_logic.Session().AddQuery(ToUtf16(m_keywordPage->TextField()->text()));
@@ -618,7 +721,7 @@ bool CLeftForm::ReopenData() {
     FillCatalogTree();
     m_resultList->DeleteAllItems();
     SetLabelText(m_countLine, QStringLiteral("検索集計："));
-    ArrangeControls();
+    UpdateFacetBar();
     if (m_logic.Session().Navigator().CurItem() != 0) {
         ShowOpenedPlace();
     } else {

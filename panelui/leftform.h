@@ -16,12 +16,14 @@
 
 #include "gui/pageslider.h"
 #include "gui/paneview.h"
+#include "gui/qtstrings.h"
 #include "gui/tempfolder.h"
 #include "textstore/messagesink.h"
 #include "panel/bookmarks.h"
 #include "panel/citation.h"
 #include "panel/history.h"
 #include "panel/panellogic.h"
+#include "panelui/advancedsearchdialog.h"
 #include "panelui/profilestore.h"
 
 class QButtonGroup;
@@ -119,6 +121,21 @@ public:
     // list pages.
     void OnSearch();
 
+    // 一覧 > 詳細検索…: sets the panel's keyword and options as query has them and
+    // searches with its refinement; the panel then shows the search as a plain one,
+    // with a note above the list. Returns "" or, nothing changed, why it cannot search.
+    QString RunAdvancedSearch(const AdvancedQuery& query);
+    // The panel's keyword and options, with the refinement of the entries shown.
+    AdvancedQuery CurrentQuery() const;
+    // The scope searched, as the panel shows it.
+    QString ScopeText() const { return FromUtf16(m_logic.Session().Navigator().ScopePath()); }
+
+    // A facet: the list, the slider marks and what reads the entries narrowed to the
+    // pages of records [first, first + count), named above the list beside 全体に戻す;
+    // ClearFacet brings the whole search back. Both emit resultsNarrowed.
+    void ApplyFacet(const QString& name, std::uint32_t first, std::uint32_t count);
+    void ClearFacet();
+
     // True when the data folder holds another build than the one the panel reads.
     bool NewerDataThere() const { return m_logic.NewerDataThere(); }
     // Reads the data folder's current build (CPanelLogic::Reopen): the tree is made
@@ -176,6 +193,8 @@ signals:
     void searchCompleted();
     // ReopenData read a new build: the search's entries are gone.
     void dataReopened();
+    // A facet narrowed the entries, or was cleared.
+    void resultsNarrowed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -211,6 +230,10 @@ private:
     void OnListPageNext();
     void ApplyListPageEdit();
     void ShowResultListPage();
+    // The search command with refinement (none for the panel's own search).
+    void RunSearch(const SearchRefinement& refinement);
+    // Shows or hides the facet bar for the facet and the refinement held.
+    void UpdateFacetBar();
     void UpdateListPageControls();
     void OnKeyDown(int key);
     // Sets a label whose text changes, and its accessible name with it.
@@ -274,6 +297,9 @@ private:
     QGroupBox* m_scopeGroup = nullptr;
     QLabel* m_scopeLabel = nullptr;
     QLabel* m_countLine = nullptr;
+    // Above the list while a facet or a refinement holds: what they are.
+    QLabel* m_facetBar = nullptr;
+    QPushButton* m_facetClear = nullptr;
     CSortListCtrl* m_resultList = nullptr;
     CToolTipResourceButton* m_listPrev = nullptr;
     CToolTipResourceButton* m_listNext = nullptr;

@@ -99,6 +99,11 @@ CDistributionWindow::CDistributionWindow(QWidget* parent) : QWidget(parent, Qt::
     m_tree->setColumnWidth(kRate, 90);
     m_tree->header()->setStretchLastSection(true);
     connect(m_tree->header(), &QHeaderView::sortIndicatorChanged, this, [this] { UpdateBars(); });
+    // A click on a bar, or a row opened (double click, Enter), narrows the list to it.
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+        if (column == kBar) ChooseFacet(item);
+    });
+    connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) { ChooseFacet(item); });
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("distributionStatus"));
@@ -185,6 +190,15 @@ void CDistributionWindow::SetSearch(CSearchHits hits, const CCatalog& catalog) {
             Qt::QueuedConnection);
     });
     UpdateStatus();
+}
+
+void CDistributionWindow::ChooseFacet(QTreeWidgetItem* item) {
+    if (!item) return;
+    const int index = item->data(kName, kRowRole).toInt();
+    if (index < 0 || static_cast<std::size_t>(index) >= m_rows.size()) return;
+    const DistributionRow& row = m_rows[static_cast<std::size_t>(index)];
+    const std::u16string name = row.folder.empty() ? row.name : row.folder + u" / " + row.name;
+    emit facetChosen(FromUtf16(name), row.firstRecord, row.records);
 }
 
 void CDistributionWindow::AddItems(QTreeWidgetItem* parent, const std::vector<DistributionNode>& nodes) {

@@ -56,12 +56,16 @@ public:
 signals:
     // The characters are in (or the count was cancelled).
     void counted();
+    // A bar was clicked (or its row opened): the list is to show the pages of records
+    // [first, first + count), the node named name ("folder / category/book" in a library).
+    void facetChosen(const QString& name, std::uint32_t first, std::uint32_t count);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void AddItems(QTreeWidgetItem* parent, const std::vector<DistributionNode>& nodes);
+    void ChooseFacet(QTreeWidgetItem* item);
     void OnCounted(std::uint64_t count, std::shared_ptr<const std::vector<PageCharacters>> pages,
                    std::weak_ptr<const CDataGeneration> data, bool opened);
     void UpdateBars();

@@ -217,7 +217,14 @@ bool CMainFrame::OnCreateClient() {
         connect(m_pLeftForm, &CLeftForm::dataReopened, this, [this] {
             if (m_kwicWindow) m_kwicWindow->SetSearch(m_pLeftForm->Logic().HitsOfSearch());
             if (m_distributionWindow) {
-                m_distributionWindow->SetSearch(m_pLeftForm->Logic().HitsOfSearch(), m_pLeftForm->Logic().Catalog());
+                m_distributionWindow->SetSearch(m_pLeftForm->Logic().HitsOfWholeSearch(),
+                                                m_pLeftForm->Logic().Catalog());
+            }
+        });
+        // A facet narrows what the hits in context read, not where the hits fall.
+        connect(m_pLeftForm, &CLeftForm::resultsNarrowed, this, [this] {
+            if (m_kwicWindow && m_kwicWindow->isVisible()) {
+                m_kwicWindow->SetSearch(m_pLeftForm->Logic().HitsOfSearch());
             }
         });
         m_pBookView->SetCitationSource([this] { return m_pLeftForm ? m_pLeftForm->CitationText() : QString(); });
@@ -344,6 +351,14 @@ bool CMainFrame::OnViewCmdMsg(int id, CmdCode code, CCmdUI* ui) {
 }
 
 bool CMainFrame::OnListCmdMsg(int id, CmdCode code, CCmdUI* ui) {
+    if (id == ID_ADVANCED_SEARCH) {
+        if (code == CmdCode::kUpdate) {
+            ui->Enable(m_pLeftForm != nullptr);
+        } else if (code == CmdCode::kCommand) {
+            ShowAdvancedSearch();
+        }
+        return true;
+    }
     if (id != ID_KWIC_WINDOW && id != ID_EXPORT_RESULTS && id != ID_DISTRIBUTION_WINDOW) return false;
     if (code == CmdCode::kUpdate) {
         ui->Enable(HasResults());
@@ -395,11 +410,26 @@ void CMainFrame::ShowKwicWindow() {
 
 void CMainFrame::ShowDistributionWindow() {
     if (!m_pLeftForm) return;
-    if (!m_distributionWindow) m_distributionWindow = new CDistributionWindow(this);
-    m_distributionWindow->SetSearch(m_pLeftForm->Logic().HitsOfSearch(), m_pLeftForm->Logic().Catalog());
+    if (!m_distributionWindow) {
+        m_distributionWindow = new CDistributionWindow(this);
+        connect(m_distributionWindow, &CDistributionWindow::facetChosen, this,
+                [this](const QString& name, std::uint32_t first, std::uint32_t count) {
+                    if (m_pLeftForm) m_pLeftForm->ApplyFacet(name, first, count);
+                });
+    }
+    m_distributionWindow->SetSearch(m_pLeftForm->Logic().HitsOfWholeSearch(), m_pLeftForm->Logic().Catalog());
     m_distributionWindow->show();
     m_distributionWindow->raise();
     m_distributionWindow->activateWindow();
+}
+
+void CMainFrame::ShowAdvancedSearch() {
+    if (!m_pLeftForm) return;
+    CAdvancedSearchDialog dialog(this, m_pLeftForm->CurrentQuery(), m_pLeftForm->ScopeText(),
+                                 [this](const AdvancedQuery& query) {
+                                     return m_pLeftForm ? m_pLeftForm->RunAdvancedSearch(query) : QString();
+                                 });
+    dialog.exec();
 }
 
 void CMainFrame::ExportResults() {

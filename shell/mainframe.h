@@ -104,6 +104,8 @@ private:
     // Shows the hits-in-context window on the panel's last search.
     void ShowKwicWindow();
     void ShowDistributionWindow();
+    // 一覧 > 詳細検索…: the dialog, modal, on the panel's options.
+    void ShowAdvancedSearch();
     void ExportResults();
     // Lists the first bookmarks at the end of the bookmarks menu, replacing the last list.
     void ListBookmarks(QMenu* menu);

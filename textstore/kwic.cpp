@@ -1,6 +1,7 @@
 #include "textstore/kwic.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "encoding/utf.h"
@@ -17,6 +18,9 @@ struct Cell {
     // (kNoPosition for a paragraph mark) and whether it stands in an annotation.
     std::vector<std::uint32_t> positions;
     std::vector<bool> notes;
+    // With byte spans: per character the bytes of the page it was read from.
+    bool withSpans = false;
+    std::vector<KwicCell::ByteSpan> spans;
     bool inNote = false;
     bool boundary = true;  // markup since the last positioned character
     std::uint32_t nextPosition = 0;
@@ -36,20 +40,22 @@ struct Cell {
             text.push_back(kKwicParagraphMark);
             positions.push_back(kNoPosition);
             notes.push_back(inNote);
+            if (withSpans) spans.push_back(spans.empty() ? KwicCell::ByteSpan{} : KwicCell::ByteSpan{spans.back().end, spans.back().end});
         }
         breakPending = false;
     }
 
     // Appends visible characters, numbered as the index numbers them: consecutive
     // characters one apart, characters with markup between them kBoundaryGap apart.
-    void AddVisible(std::u32string_view visible) {
+    void AddVisible(std::u32string_view visible, std::span<const KwicCell::ByteSpan> visibleSpans) {
         FlushBreak();
-        for (char32_t c : visible) {
+        for (std::size_t k = 0; k < visible.size(); ++k) {
             if (boundary && !positions.empty()) nextPosition += kKwicBoundaryGap - 1;
             boundary = false;
-            text.push_back(c);
+            text.push_back(visible[k]);
             positions.push_back(nextPosition++);
             notes.push_back(inNote);
+            if (withSpans) spans.push_back(k < visibleSpans.size() ? visibleSpans[k] : KwicCell::ByteSpan{});
         }
     }
 
@@ -135,8 +141,21 @@ bool DecodeReference(std::string_view text, std::size_t& i, std::u32string& out)
     return true;
 }
 
-// Appends the UTF-8 run text as characters; a malformed byte stands for U+FFFD.
-void AppendText(std::string_view text, std::u32string& out) {
+// The bytes of each UTF-8 character of a well-formed run, from base on.
+void AddCharacterSpans(std::string_view run, std::size_t base, std::vector<KwicCell::ByteSpan>& spans) {
+    for (std::size_t k = 0; k < run.size();) {
+        const auto lead = static_cast<unsigned char>(run[k]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::size_t end = std::min(run.size(), k + length);
+        spans.push_back({base + k, base + end});
+        k = end;
+    }
+}
+
+// Appends the UTF-8 run text as characters; a malformed byte stands for U+FFFD. With
+// spans, appends per character its bytes, text starting at byte base of the page.
+void AppendText(std::string_view text, std::u32string& out, std::size_t base = 0,
+                std::vector<KwicCell::ByteSpan>* spans = nullptr) {
     std::size_t i = 0;
     while (i < text.size()) {
         if (text[i] == kLineEndByte) {
@@ -146,9 +165,12 @@ void AppendText(std::string_view text, std::u32string& out) {
             continue;
         }
         if (text[i] == '&') {
-            if (DecodeReference(text, i, out)) continue;
-            out.push_back(U'&');
-            ++i;
+            const std::size_t from = i;
+            if (!DecodeReference(text, i, out)) {
+                out.push_back(U'&');
+                ++i;
+            }
+            if (spans) spans->push_back({base + from, base + i});
             continue;
         }
         std::size_t end = i + 1;
@@ -157,6 +179,7 @@ void AppendText(std::string_view text, std::u32string& out) {
         std::u32string decoded;
         if (DecodeUtf8(run, decoded)) {
             out += decoded;
+            if (spans) AddCharacterSpans(run, base + i, *spans);
         } else {
             // Decode byte by byte so that one bad byte spoils only itself.
             for (std::size_t k = 0; k < run.size();) {
@@ -171,6 +194,7 @@ void AppendText(std::string_view text, std::u32string& out) {
                 } else {
                     out.push_back(0xFFFD);
                 }
+                if (spans) spans->push_back({base + i + k, base + i + k + length});
                 k += length;
             }
         }
@@ -179,9 +203,10 @@ void AppendText(std::string_view text, std::u32string& out) {
 }
 
 // The page's table cells, in page order.
-std::vector<Cell> ReadCells(const ByteString& page) {
+std::vector<Cell> ReadCells(const ByteString& page, bool withSpans = false) {
     const std::string_view text(reinterpret_cast<const char*>(page.data()), page.size());
     std::vector<Cell> cells;
+    std::vector<KwicCell::ByteSpan> visibleSpans;
     Cell* cell = nullptr;
     const std::string_view highlight = kHighlightOpen.substr(1, kHighlightOpen.size() - 2);
     std::size_t i = 0;
@@ -191,8 +216,9 @@ std::vector<Cell> ReadCells(const ByteString& page) {
             if (end == std::string_view::npos) end = text.size();
             if (cell) {
                 std::u32string visible;
-                AppendText(text.substr(i, end - i), visible);
-                if (!visible.empty()) cell->AddVisible(visible);
+                visibleSpans.clear();
+                AppendText(text.substr(i, end - i), visible, i, withSpans ? &visibleSpans : nullptr);
+                if (!visible.empty()) cell->AddVisible(visible, visibleSpans);
             }
             i = end;
             continue;
@@ -205,6 +231,7 @@ std::vector<Cell> ReadCells(const ByteString& page) {
             if (cell) cell->CloseHighlight();
             cells.emplace_back();
             cell = &cells.back();
+            cell->withSpans = withSpans;
             continue;
         }
         if (IsTag(tag, "/td")) {
@@ -262,13 +289,14 @@ KwicHit HitOf(std::u32string_view text, int anchor, std::size_t begin, std::size
 
 }  // namespace
 
-std::vector<KwicCell> ReadKwicCells(const ByteString& page) {
+std::vector<KwicCell> ReadKwicCells(const ByteString& page, bool withSpans) {
     std::vector<KwicCell> out;
-    for (Cell& cell : ReadCells(page)) {
+    for (Cell& cell : ReadCells(page, withSpans)) {
         KwicCell k;
         k.text = std::move(cell.text);
         k.positions = std::move(cell.positions);
         k.notes = std::move(cell.notes);
+        k.spans = std::move(cell.spans);
         for (const Cell::Anchor& anchor : cell.anchors) k.anchors.push_back({anchor.number, anchor.at});
         out.push_back(std::move(k));
     }

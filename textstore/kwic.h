@@ -39,14 +39,21 @@ struct KwicCell {
         int number = 0;
         std::size_t at = 0;  // character index in text where the anchor stands
     };
+    // The bytes [begin, end) of the page a character was read from; a paragraph mark
+    // has an empty span where the character before it ends.
+    struct ByteSpan {
+        std::size_t begin = 0, end = 0;
+    };
     std::u32string text;
     std::vector<std::uint32_t> positions;
     std::vector<bool> notes;
     std::vector<Anchor> anchors;
+    std::vector<ByteSpan> spans;  // parallel to text when read with spans, else empty
 };
 
-// The table cells of a page in page order; read as ExtractKwic reads them.
-std::vector<KwicCell> ReadKwicCells(const ByteString& page);
+// The table cells of a page in page order; read as ExtractKwic reads them. withSpans
+// also gives each character's bytes.
+std::vector<KwicCell> ReadKwicCells(const ByteString& page, bool withSpans = false);
 
 // The hit text[begin, end) of cell under anchor, with up to contextChars characters
 // on either side. begin and end are cut to the text.

@@ -135,6 +135,8 @@ int RunSearchCommand(const Options& options, CIndex& index, CSearchCommand& comm
     if (asFolder && !slot) return Usage("the command needs --data DIR and --scope-slot I");
     TextPart part{};
     if (!ParsePart(options.Text("--part"), part)) return Usage("--part is whole, main or notes");
+    SearchRefinement refinement;
+    if (std::string problem; !ReadRefinement(options, refinement, problem)) return Usage(problem);
     std::u16string typed;
     if (!JoinedText(options.Positional(), typed)) return Usage("the query is not valid UTF-8");
     const std::optional<std::u16string> field = typed;
@@ -192,7 +194,11 @@ int RunSearchCommand(const Options& options, CIndex& index, CSearchCommand& comm
     }
     command.SetAndOr(options.Flag("--or") ? 1 : 0);
     command.SetVariants(!options.Flag("--no-variants"));
-    command.OnSearch(index, catalog, scopeSlot, u"", {&field, 1});
+    command.SetRefinement(refinement);
+    if (command.OnSearch(index, catalog, scopeSlot, u"", {&field, 1}) ==
+        CSearchCommand::Outcome::kRefinementRejected) {
+        return kExitError;  // the sink said why
+    }
     return 0;
 }
 
@@ -217,7 +223,7 @@ bool ParseFormat(const Options& options, ExportFormat& format) {
 int CommandResults(int argc, char** argv) {
     Options options;
     std::string problem;
-    if (!options.Parse(argc, argv, 2, {"--data", "--scope-slot", "--scope", "--part", "--format", "--by"},
+    if (!options.Parse(argc, argv, 2, {"--data", "--scope-slot", "--scope", "--part", "--format", "--by", "--near", "--exclude"},
                        {"--or", "--no-variants"}, problem)) {
         return Usage(problem);
     }
@@ -261,7 +267,8 @@ int CommandKwic(int argc, char** argv) {
     Options options;
     std::string problem;
     if (!options.Parse(argc, argv, 2,
-                       {"--data", "--scope-slot", "--scope", "--part", "--format", "--context"},
+                       {"--data", "--scope-slot", "--scope", "--part", "--format", "--context", "--near",
+                        "--exclude"},
                        {"--or", "--no-variants", "--forms"}, problem)) {
         return Usage(problem);
     }

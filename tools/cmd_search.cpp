@@ -9,6 +9,7 @@
 #include "encoding/utf.h"
 #include "index/datageneration.h"
 #include "index/index.h"
+#include "panel/refinement.h"
 #include "textstore/storeformat.h"
 #include "tools/toolcommon.h"
 
@@ -28,9 +29,12 @@ public:
 int CommandSearch(int argc, char** argv) {
     Options options;
     std::string problem;
-    if (!options.Parse(argc, argv, 2, {"--data", "--part"}, {"--or", "--no-variants"}, problem)) {
+    if (!options.Parse(argc, argv, 2, {"--data", "--part", "--near", "--exclude"}, {"--or", "--no-variants"},
+                       problem)) {
         return Usage(problem);
     }
+    SearchRefinement refinement;
+    if (!ReadRefinement(options, refinement, problem)) return Usage(problem);
     auto data = options.Text("--data");
     SearchScope part{};
     if (!data) return Usage("search needs --data DIR");
@@ -41,6 +45,14 @@ int CommandSearch(int argc, char** argv) {
         Complain("the query holds no searchable word (letters, digits and ASCII signs "
                  "other than ? and * cannot be searched)");
         return kExitNotFound;
+    }
+    const bool any = options.Flag("--or");
+    const bool variants = !options.Flag("--no-variants");
+    if (refinement.Active()) {
+        if (const std::string_view why = RefinementProblem(refinement, query, any ? 1 : 0); !why.empty()) {
+            Complain(std::string(why));
+            return kExitError;
+        }
     }
     CStderrSink sink;
     CIndex index(&sink);
@@ -55,13 +67,27 @@ int CommandSearch(int argc, char** argv) {
     } else if (!index.Open(argument.folder, kIndexBaseName, IndexScopeFor(part))) {
         return kExitError;
     }
-    if (options.Flag("--or")) {
-        index.SearchAnyWord(query, true, !options.Flag("--no-variants"));
-    } else {
-        index.SearchAllWords(query, true, !options.Flag("--no-variants"));
+    // The pages of the longer word, whose hits of the word may not count.
+    std::vector<std::uint32_t> longerPages;
+    if (!refinement.exclude.empty()) {
+        std::u16string longer = refinement.exclude;
+        index.SearchAllWords(longer, false, variants);
+        longerPages = index.GetHitPages();
+        std::sort(longerPages.begin(), longerPages.end());
     }
-    const auto& pages = index.GetHitPages();
-    const auto& counts = index.GetHitCounts();
+    if (any) {
+        index.SearchAnyWord(query, true, variants);
+    } else {
+        index.SearchAllWords(query, true, variants);
+    }
+    std::vector<std::uint32_t> refinedPages, refinedCounts;
+    if (refinement.Active()) {
+        refinedPages = index.GetHitPages();
+        refinedCounts = index.GetHitCounts();
+        RefineHitPages(index, query, variants, part, refinement, longerPages, refinedPages, refinedCounts);
+    }
+    const auto& pages = refinement.Active() ? refinedPages : index.GetHitPages();
+    const auto& counts = refinement.Active() ? refinedCounts : index.GetHitCounts();
     // Written in chunks: a folder name (a file name, at most a few hundred bytes), two
     // numbers of at most 10 digits, tabs and a newline per page.
     const std::size_t lines = std::min<std::size_t>(index.GetHitTotal(), pages.size());

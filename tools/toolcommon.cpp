@@ -160,4 +160,23 @@ bool OneDataFolder(const Options& options, std::string& folder) {
     return true;
 }
 
+bool ReadRefinement(const Options& options, SearchRefinement& refinement, std::string& problem) {
+    refinement = {};
+    if (options.Text("--near")) {
+        const auto near = options.Number("--near");
+        if (!near || *near < 1 || *near > SearchRefinement::kMaxNear) {
+            problem = "--near is a number of characters, 1 to 999";
+            return false;
+        }
+        refinement.near = *near;
+    }
+    if (const auto longer = options.Text("--exclude")) {
+        if (!JoinedText({*longer}, refinement.exclude) || refinement.exclude.empty()) {
+            problem = "--exclude needs a word in UTF-8";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace vyn::tool

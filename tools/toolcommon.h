@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index/indexformat.h"
+#include "panel/refinement.h"
 #include "textstore/storeformat.h"
 
 namespace vyn::tool {
@@ -43,6 +44,10 @@ private:
     std::map<std::string, bool> m_flags;
     std::vector<std::string> m_positional;
 };
+
+// --near N and --exclude LONGER as a refinement; false with problem set when --near is
+// no number from 1 to 999 or --exclude is not valid UTF-8.
+bool ReadRefinement(const Options& options, SearchRefinement& refinement, std::string& problem);
 
 // --part: "whole" (also when absent), "main" or "notes"; false, part untouched, for
 // anything else.

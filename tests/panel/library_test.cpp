@@ -330,6 +330,65 @@ TEST(Library, DistributionTreeNestsTheLevelsAndAddsUp) {
     }
 }
 
+// A facet on each node of the distribution narrows the list, the hits in context and
+// the export to that node's pages, and clearing it brings the whole search back.
+TEST(Library, FacetsNarrowTheListHitsInContextAndExportAndClear) {
+    Library library;
+    CPanelLogic panel;
+    ASSERT_TRUE(panel.Open(library.dir.path(), {}));
+    Searched(panel, 1, u"人");
+    const std::vector<SearchNodeTag> whole = panel.Search().Results().ToVector();
+    const std::uint64_t wholeTotal = panel.Search().Total();
+    const std::string countLine = panel.Search().LastCountLine();
+    std::vector<DistributionNode> pending = DistributionTree(panel.Search().Results(), *panel.Catalog().Root());
+    std::size_t faceted = 0;
+    while (!pending.empty()) {
+        const DistributionNode node = std::move(pending.back());
+        pending.pop_back();
+        for (const DistributionNode& child : node.children) pending.push_back(child);
+        SCOPED_TRACE(U8(node.row.folder) + "|" + U8(node.row.name));
+        panel.SetFacet(node.row.name, node.row.firstRecord, node.row.records);
+        ++faceted;
+        EXPECT_TRUE(panel.Search().HasFacet());
+        EXPECT_EQ(panel.Search().FacetName(), node.row.name);
+        std::vector<SearchNodeTag> expected;
+        for (const SearchNodeTag& e : whole) {
+            if (e.pageIndex >= node.row.firstRecord && e.pageIndex < node.row.firstRecord + node.row.records) {
+                expected.push_back(e);
+            }
+        }
+        std::vector<std::string> got, want;
+        for (const SearchNodeTag& e : panel.Search().Results()) got.push_back(EntryText(e, e.pageIndex));
+        for (const SearchNodeTag& e : expected) want.push_back(EntryText(e, e.pageIndex));
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(want.size(), node.row.pages);
+        EXPECT_EQ(panel.Search().Total(), node.row.hits);
+        EXPECT_EQ(panel.List().ListPageCount(), expected.empty() ? 0 : 1);
+        EXPECT_EQ(panel.Search().LastCountLine(), countLine);
+        CSearchHits hits = panel.HitsOfSearch();
+        ASSERT_TRUE(hits.Open());
+        std::vector<KwicRow> rows;
+        hits.AppendRows(0, hits.Entries().size(), kDefaultKwicContext, rows);
+        EXPECT_EQ(rows.size(), node.row.hits);
+        for (const KwicRow& row : rows) {
+            EXPECT_GE(row.record, node.row.firstRecord);
+            EXPECT_LT(row.record, node.row.firstRecord + node.row.records);
+        }
+        EXPECT_EQ(ExportResults(panel.Search().Results(), panel.Search().Total(), ExportFormat::kTsv),
+                  ExportResults(CResultEntries(expected), node.row.hits, ExportFormat::kTsv));
+        panel.ClearFacet();
+        EXPECT_FALSE(panel.Search().HasFacet());
+        EXPECT_EQ(panel.Search().Results().size(), whole.size());
+        EXPECT_EQ(panel.Search().Total(), wholeTotal);
+    }
+    EXPECT_GT(faceted, 6u);
+    // A new search ends the facet.
+    panel.SetFacet(u"x", 0, 1);
+    Searched(panel, 1, u"人");
+    EXPECT_FALSE(panel.Search().HasFacet());
+    EXPECT_EQ(panel.Search().Results().size(), whole.size());
+}
+
 TEST(Library, BookmarksNameTheirFolder) {
     Library library;
     CPanelLogic panel;

@@ -1,0 +1,71 @@
+// Refined searches: words near each other, and a word apart from a longer word that
+// holds it. The engine finds the pages; the hits that count are then read off each
+// page's text, and only they are counted, listed and marked.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "encoding/bytestring.h"
+#include "index/index.h"
+#include "textstore/kwic.h"
+
+namespace vyn {
+
+// near: every word's hit must stand in one segment (a run of main text or one note,
+// inside one paragraph) with the first character of the last hit at most near
+// characters after the first character of the first; 0 is off.
+// exclude: a one-word search's hits that lie inside an occurrence of this longer word
+// do not count; empty is off.
+struct SearchRefinement {
+    static constexpr std::uint32_t kMaxNear = 999;
+
+    std::uint32_t near = 0;
+    std::u16string exclude;
+
+    bool Active() const { return near > 0 || !exclude.empty(); }
+    bool operator==(const SearchRefinement&) const = default;
+};
+
+inline constexpr std::string_view kNearNeedsAndMessage =
+    "近接の指定は and の検索でだけ使えます。";
+inline constexpr std::string_view kNearTooFarMessage = "近接の文字数は 1 から 999 までで指定して下さい。";
+inline constexpr std::string_view kExcludeNeedsOneWordMessage =
+    "除外の指定は一語の検索でだけ使えます。";
+inline constexpr std::string_view kExcludeMustHoldWordMessage =
+    "除外する語は、検索する語を含む長い語にして下さい（例：舍利 に対して 舍利弗）。";
+
+// What keeps refinement from applying to keyword searched with andOr (0 "and", 1 "or");
+// empty when it applies.
+std::string_view RefinementProblem(const SearchRefinement& refinement, std::u16string_view keyword, int andOr);
+
+// The words of keyword, split at U+0020 and U+3000, empty ones dropped.
+std::vector<std::u16string_view> KeywordWords(std::u16string_view keyword);
+
+// The hits that count in cell (the text cell of a page), each word's hits in turn as
+// CIndex::WordHitsInCell gives them, those refinement rules out dropped.
+std::vector<CIndex::CellHit> RefinedCellHits(const CIndex& engine, std::u16string_view keyword, bool variants,
+                                             SearchScope scope, const KwicCell& cell,
+                                             const SearchRefinement& refinement);
+
+// Narrows the result list of a search of keyword (pages and counts parallel, as the
+// engine gives them) to the pages where hits count, each with their number. With an
+// exclusion, longerPages (ascending) are the pages holding the longer word: only they
+// are read. Pages are read on index (a library's records through their folders).
+void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, SearchScope scope,
+                    const SearchRefinement& refinement, std::span<const std::uint32_t> longerPages,
+                    std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts);
+
+// The page of record with the hits that count marked as a plain search marks its hits,
+// one anchor per hit numbered from 0 in page order; overlapping hits share one
+// highlight. Returns the number of anchors; 0, out empty, when the page cannot be read.
+// With hitsInContext, appends each hit in anchor order with up to context characters
+// on either side (see ExtractKwic).
+int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out, std::u16string_view keyword,
+                         SearchScope scope, bool variants, const SearchRefinement& refinement,
+                         std::vector<KwicHit>* hitsInContext = nullptr, std::size_t context = 0);
+
+}  // namespace vyn
