@@ -93,7 +93,7 @@ const std::array kExtraAccelerators{
     Accelerator{Qt::Key_F3, Qt::ShiftModifier, ID_PREV_HIT},
     Accelerator{Qt::Key_F7, Qt::NoModifier, ID_KWIC_WINDOW},
     Accelerator{Qt::Key_F7, Qt::ShiftModifier, ID_DISTRIBUTION_WINDOW},
-    Accelerator{Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, ID_ADVANCED_SEARCH},
+    Accelerator{Qt::Key_F2, Qt::ShiftModifier, ID_ADVANCED_SEARCH},
     Accelerator{Qt::Key_F8, Qt::NoModifier, ID_NEXT_RESULT_PAGE},
     Accelerator{Qt::Key_F8, Qt::ShiftModifier, ID_PREV_RESULT_PAGE},
     Accelerator{Qt::Key_F4, Qt::NoModifier, ID_GOTO_PAGE},

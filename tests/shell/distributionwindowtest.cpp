@@ -138,6 +138,33 @@ private slots:
         window.SetOrder(CDistributionWindow::Order::kCatalog);
     }
 
+    // A click on a bar names its node's records; other columns leave the list as it is.
+    void aBarClickedNarrowsTheListToItsNode() {
+        CDistributionWindow window;
+        QSignalSpy counted(&window, &CDistributionWindow::counted);
+        QSignalSpy chosen(&window, &CDistributionWindow::facetChosen);
+        window.show();
+        window.SetSearch(Search(u"月"), m_panel.Catalog());
+        QTRY_COMPARE_WITH_TIMEOUT(counted.count(), 1, 30000);
+        QTreeWidget* tree = window.Tree();
+        QTreeWidgetItem* category = tree->topLevelItem(2);
+        QCOMPARE(category->text(CDistributionWindow::kName), QStringLiteral("文"));
+        emit tree->itemClicked(category, CDistributionWindow::kName);
+        QCOMPARE(chosen.count(), 0);
+        emit tree->itemClicked(category, CDistributionWindow::kBar);
+        QCOMPARE(chosen.count(), 1);
+        const DistributionRow row = window.ShownRows()[window.ShownRows().size() - 5];
+        QCOMPARE(row.name, std::u16string(u"文"));
+        QCOMPARE(chosen[0][0].toString(), QStringLiteral("data / 文"));
+        QCOMPARE(chosen[0][1].value<std::uint32_t>(), row.firstRecord);
+        QCOMPARE(chosen[0][2].value<std::uint32_t>(), row.records);
+        m_panel.SetFacet(chosen[0][0].toString().toStdU16String(), row.firstRecord, row.records);
+        QCOMPARE(m_panel.Search().Results().size(), std::size_t{14});
+        QCOMPARE(m_panel.Search().Total(), std::uint64_t{18});
+        m_panel.ClearFacet();
+        QCOMPARE(m_panel.Search().Results().size(), std::size_t{59});
+    }
+
     void aNewSearchReplacesTheRowsAndNoHitsLeaveNone() {
         CDistributionWindow window;
         QSignalSpy counted(&window, &CDistributionWindow::counted);

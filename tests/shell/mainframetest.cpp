@@ -128,7 +128,7 @@ private slots:
                                                    "上の検索結果|次の検索結果|"
                                                    // added after the form's items
                                                    "-|文脈一覧|検索結果を書き出す…|-|前の結果頁|次の結果頁|-|移動…|"
-                                                   "この頁から読み進める|-|分布…");
+                                                   "この頁から読み進める|-|分布…|詳細検索…");
         QTest::newRow("help") << 4 << QString::fromUtf8("ヘルプ(&H)")
                               << QString::fromUtf8("バージョン(&A)...|ヘルプ");
         // A popup added after the form's.

@@ -18,6 +18,12 @@
 //                     once the distribution window has counted, sorts it (0 catalog,
 //                     1 hits, 2 rate), opens (OPEN 1) or closes its categories and
 //                     saves a picture of it to FILE
+//   facet ROW         clicks the bar of the distribution window's row ROW (0-based,
+//                     top level), narrowing the list to it
+//   advanced NEAR EXCLUDE KEYWORD
+//                     fills the 詳細検索 dialog shown (NEAR 0: off; EXCLUDE "-": none)
+//                     and presses 検索
+//   dialogshot FILE   saves a picture of the dialog shown to FILE
 //   tab N             shows the panel's tab N (0 目録, 1 検索)
 //   expand            opens the catalog tree's top-level items
 //
@@ -29,7 +35,9 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -42,6 +50,7 @@
 #include <unistd.h>
 
 #include "gui/platform.h"
+#include "panelui/advancedsearchdialog.h"
 #include "panelui/htmlctrl.h"
 #include "panelui/leftform.h"
 #include "shell/bookapp.h"
@@ -169,6 +178,26 @@ private:
             for (int i = 0; i < tree->topLevelItemCount(); ++i) tree->topLevelItem(i)->setExpanded(open);
             QTest::qWait(300);
             window->grab().save(rest.section(u' ', 2));
+        } else if (verb == QLatin1String("facet")) {
+            CDistributionWindow* window = frame->m_distributionWindow;
+            if (!window || !QTest::qWaitFor([window] { return !window->IsCounting(); }, 60000)) return;
+            QTreeWidgetItem* item = window->Tree()->topLevelItem(rest.toInt());
+            if (item) emit window->Tree()->itemClicked(item, CDistributionWindow::kBar);
+        } else if (verb == QLatin1String("advanced")) {
+            auto* dialog = qobject_cast<CAdvancedSearchDialog*>(ShownDialog());
+            if (!dialog) return;
+            const int near = rest.section(u' ', 0, 0).toInt();
+            const QString exclude = rest.section(u' ', 1, 1);
+            dialog->NearOn()->setChecked(near > 0);
+            if (near > 0) dialog->Near()->setValue(near);
+            dialog->Exclude()->setText(exclude == QLatin1String("-") ? QString() : exclude);
+            dialog->Keyword()->setText(rest.section(u' ', 2));
+            dialog->accept();
+        } else if (verb == QLatin1String("dialogshot")) {
+            if (QDialog* dialog = ShownDialog()) {
+                QTest::qWait(300);
+                dialog->grab().save(rest);
+            }
         } else if (verb == QLatin1String("rows")) {
             QDialog* dialog = ShownDialog();
             auto* list = dialog ? dialog->findChild<QTreeWidget*>() : nullptr;

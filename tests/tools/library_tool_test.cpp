@@ -121,7 +121,8 @@ protected:
 // Queries with hits in several folders, and one in none.
 const std::vector<std::vector<std::string>> kQueries = {
     {"明月"}, {"月"}, {"--or", "霜", "秋", "烏"}, {"--part", "notes", "月"}, {"--part", "main", "月"},
-    {"--no-variants", "明月"}, {"雪"},
+    {"--no-variants", "明月"}, {"雪"}, {"--near", "3", "月", "光"}, {"--exclude", "明月", "月"},
+    {"--exclude", "明月", "--no-variants", "月"},
 };
 
 TEST_F(LibraryToolTest, SearchIsEachFoldersSearchInLibraryOrder) {
@@ -140,6 +141,13 @@ TEST_F(LibraryToolTest, SearchIsEachFoldersSearchInLibraryOrder) {
     // The fixture is worth its name: hits in every folder, records counted from 0 in each.
     EXPECT_EQ(Run({"search"}, Library(), {"明月"}).out,
               "001\t0\t1\n001\t2\t1\n002\t0\t1\n003\t0\t1\n003\t2\t1\n");
+    // 月 and 光 two apart count, three apart do not; 月 inside 明月 (or 朙月) does not.
+    EXPECT_EQ(Run({"search"}, Library(), {"--near", "2", "月", "光"}).out, "001\t0\t2\n");
+    EXPECT_EQ(Run({"search"}, Library(), {"--near", "3", "月", "光"}).out, "001\t0\t2\n002\t0\t2\n");
+    EXPECT_EQ(Run({"search"}, Library(), {"--exclude", "明月", "月"}).out,
+              "001\t0\t1\n001\t3\t1\n001\t4\t1\n003\t1\t1\n003\t3\t1\n");
+    EXPECT_EQ(Run({"search"}, Library(), {"--exclude", "明月", "--no-variants", "月"}).out,
+              "001\t0\t1\n001\t3\t1\n001\t4\t1\n003\t1\t1\n003\t2\t1\n003\t3\t1\n");
 }
 
 // --scope FOLDER:SLOT is --scope-slot SLOT on the folder, the folder named first on
