@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,28 @@ void SearchToFirstListPage(benchmark::State& state, std::u16string query) {
         rows = page.size();
         benchmark::DoNotOptimize(page.data());
     }
+    state.counters["entries"] = static_cast<double>(logic->Search().Results().size());
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+// A refined search to its first list page: near (0 off) or exclude (empty off); beside
+// SearchToFirstListPage of the same words it shows what the refinement costs.
+void RefinedSearch(benchmark::State& state, std::u16string query, std::uint32_t near, std::u16string exclude) {
+    vyn::CPanelLogic* logic = Panel::Instance().Logic();
+    if (!logic) {
+        state.SkipWithError("set VYN_BENCH_DATA to a data folder with a catalog");
+        return;
+    }
+    const std::optional<std::u16string> field = query;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        logic->Search().SetRefinement({near, exclude});
+        logic->OnSearch(u"", {&field, 1});
+        auto page = logic->CurrentRows();
+        rows = page.size();
+        benchmark::DoNotOptimize(page.data());
+    }
+    logic->Search().SetRefinement({});
     state.counters["entries"] = static_cast<double>(logic->Search().Results().size());
     state.counters["rows"] = static_cast<double>(rows);
 }
@@ -172,6 +195,22 @@ BENCHMARK_CAPTURE(Open, to_first_list_page_ren, true)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(SearchToFirstListPage, zhi, std::u16string(u"之"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchToFirstListPage, ren, std::u16string(u"人"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchToFirstListPage, bu, std::u16string(u"不"))->Unit(benchmark::kMillisecond);
+// The rows of bench/compare.sh's table that a refinement applies to: the "and" of
+// several words with 近接, one word with 除外, each beside its plain search.
+BENCHMARK_CAPTURE(SearchToFirstListPage, mingyue_changan, std::u16string(u"明月 長安"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefinedSearch, mingyue_changan_near5, std::u16string(u"明月 長安"), 5, std::u16string())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchToFirstListPage, tian_di_ren, std::u16string(u"天 地 人"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefinedSearch, tian_di_ren_near5, std::u16string(u"天 地 人"), 5, std::u16string())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchToFirstListPage, yue, std::u16string(u"月"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefinedSearch, yue_without_mingyue, std::u16string(u"月"), 0, std::u16string(u"明月"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefinedSearch, ren_without_renren, std::u16string(u"人"), 0, std::u16string(u"人人"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchToFirstListPage, mingyue, std::u16string(u"明月"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RefinedSearch, mingyue_without_mingyueguang, std::u16string(u"明月"), 0, std::u16string(u"明月光"))
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BuildResultsOnly, bu, std::u16string(u"不"))->Unit(benchmark::kMillisecond);
 

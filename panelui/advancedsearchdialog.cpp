@@ -56,8 +56,8 @@ CAdvancedSearchDialog::CAdvancedSearchDialog(QWidget* parent, const AdvancedQuer
     QGroupBox* method = RadioRow(this, QStringLiteral("検索方法"), {m_and, m_or});
 
     m_parts[0] = new QRadioButton(QStringLiteral("全文"));
-    m_parts[1] = new QRadioButton(QStringLiteral("本文"));
-    m_parts[2] = new QRadioButton(QStringLiteral("注"));
+    m_parts[1] = new QRadioButton(QStringLiteral("正文"));
+    m_parts[2] = new QRadioButton(QStringLiteral("注釈"));
     for (QRadioButton* part : m_parts) part->setAccessibleName(QStringLiteral("検索対象：") + part->text());
     m_parts[std::clamp(initial.part, 0, 2)]->setChecked(true);
     QGroupBox* parts = RadioRow(this, QStringLiteral("検索対象"), {m_parts[0], m_parts[1], m_parts[2]});

@@ -18,8 +18,9 @@
 //                     once the distribution window has counted, sorts it (0 catalog,
 //                     1 hits, 2 rate), opens (OPEN 1) or closes its categories and
 //                     saves a picture of it to FILE
-//   facet ROW         clicks the bar of the distribution window's row ROW (0-based,
-//                     top level), narrowing the list to it
+//   facet ROW[.ROW...] clicks the bar of the distribution window's row at that path
+//                     (0-based: a top-level row, then rows inside it), narrowing the
+//                     list to it, and closes the window
 //   advanced NEAR EXCLUDE KEYWORD
 //                     fills the 詳細検索 dialog shown (NEAR 0: off; EXCLUDE "-": none)
 //                     and presses 検索
@@ -181,8 +182,14 @@ private:
         } else if (verb == QLatin1String("facet")) {
             CDistributionWindow* window = frame->m_distributionWindow;
             if (!window || !QTest::qWaitFor([window] { return !window->IsCounting(); }, 60000)) return;
-            QTreeWidgetItem* item = window->Tree()->topLevelItem(rest.toInt());
-            if (item) emit window->Tree()->itemClicked(item, CDistributionWindow::kBar);
+            QTreeWidgetItem* item = nullptr;
+            for (const QString& step : rest.split(u'.')) {
+                item = item ? item->child(step.toInt()) : window->Tree()->topLevelItem(step.toInt());
+                if (!item) return;
+                item->setExpanded(true);
+            }
+            emit window->Tree()->itemClicked(item, CDistributionWindow::kBar);
+            window->close();
         } else if (verb == QLatin1String("advanced")) {
             auto* dialog = qobject_cast<CAdvancedSearchDialog*>(ShownDialog());
             if (!dialog) return;
