@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "encoding/charslot.h"
+#include "encoding/utf.h"
 #include "textstore/storeformat.h"
 
 namespace vyn {
 
 namespace {
+
+bool g_fromPageText = false;
 
 bool IsWordBreak(char16_t unit) { return unit == u' ' || unit == u'\u3000'; }
 
@@ -29,43 +33,93 @@ std::vector<std::uint32_t> SegmentsOf(const KwicCell& cell) {
     return segments;
 }
 
-// The hits of each word that stand near hits of all the others (see SearchRefinement).
-void KeepNear(std::vector<std::vector<CIndex::CellHit>>& hits, const KwicCell& cell, std::uint32_t near) {
-    const std::vector<std::uint32_t> segments = SegmentsOf(cell);
-    const auto segmentOf = [&](const CIndex::CellHit& hit) {
-        return hit.begin < segments.size() ? segments[hit.begin] : UINT32_MAX;
-    };
-    // Per word, its hits' (segment, first character) in order; and all of them.
-    using Start = std::pair<std::uint32_t, std::size_t>;
-    std::vector<std::vector<Start>> starts(hits.size());
-    std::vector<Start> all;
-    for (std::size_t w = 0; w < hits.size(); ++w) {
-        for (const CIndex::CellHit& hit : hits[w]) starts[w].emplace_back(segmentOf(hit), hit.begin);
-        std::sort(starts[w].begin(), starts[w].end());
-        all.insert(all.end(), starts[w].begin(), starts[w].end());
+// Per word, which of its hits (keys: where they begin, apart by more than near between
+// segments) stand near hits of all the others: some window [from, from + near]
+// holding the hit holds a hit of every word.
+std::vector<std::vector<bool>> NearHits(const std::vector<std::vector<std::uint64_t>>& keys, std::uint64_t near) {
+    std::vector<std::vector<std::uint64_t>> sorted = keys;
+    std::vector<std::uint64_t> all;
+    for (auto& word : sorted) {
+        std::sort(word.begin(), word.end());
+        all.insert(all.end(), word.begin(), word.end());
     }
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
-    // Whether [from, from + near] of segment holds a hit of every word.
-    const auto windowHoldsAll = [&](std::uint32_t segment, std::size_t from) {
-        return std::all_of(starts.begin(), starts.end(), [&](const std::vector<Start>& word) {
-            const auto it = std::lower_bound(word.begin(), word.end(), Start{segment, from});
-            return it != word.end() && it->first == segment && it->second - from <= near;
+    const auto windowHoldsAll = [&](std::uint64_t from) {
+        return std::all_of(sorted.begin(), sorted.end(), [&](const std::vector<std::uint64_t>& word) {
+            const auto it = std::lower_bound(word.begin(), word.end(), from);
+            return it != word.end() && *it - from <= near;
         });
     };
-    for (std::size_t w = 0; w < hits.size(); ++w) {
-        std::erase_if(hits[w], [&](const CIndex::CellHit& hit) {
-            const std::uint32_t segment = segmentOf(hit);
-            if (segment == UINT32_MAX) return true;
-            // Some window holding the hit starts at the first character of a hit.
-            const std::size_t lowest = hit.begin - std::min<std::size_t>(hit.begin, near);
-            for (auto it = std::lower_bound(all.begin(), all.end(), Start{segment, lowest});
-                 it != all.end() && it->first == segment && it->second <= hit.begin; ++it) {
-                if (windowHoldsAll(segment, it->second)) return false;
+    std::vector<std::vector<bool>> kept(keys.size());
+    for (std::size_t w = 0; w < keys.size(); ++w) {
+        for (const std::uint64_t key : keys[w]) {
+            // Such a window may start at the first character of a hit.
+            bool counts = false;
+            for (auto it = std::lower_bound(all.begin(), all.end(), key - std::min(key, near));
+                 it != all.end() && *it <= key && !counts; ++it) {
+                counts = windowHoldsAll(*it);
             }
-            return true;
-        });
+            kept[w].push_back(counts);
+        }
     }
+    return kept;
+}
+
+// The hits of each word that stand near hits of all the others (see SearchRefinement).
+void KeepNear(std::vector<std::vector<CIndex::CellHit>>& hits, const KwicCell& cell, std::uint32_t near) {
+    const std::vector<std::uint32_t> segments = SegmentsOf(cell);
+    // A segment's keys lie far beyond the one's before it.
+    std::vector<std::vector<std::uint64_t>> keys(hits.size());
+    for (std::size_t w = 0; w < hits.size(); ++w) {
+        for (const CIndex::CellHit& hit : hits[w]) {
+            const std::uint64_t segment = hit.begin < segments.size() ? segments[hit.begin] : UINT32_MAX;
+            keys[w].push_back(segment << 32 | hit.begin);
+        }
+    }
+    const std::vector<std::vector<bool>> kept = NearHits(keys, near);
+    for (std::size_t w = 0; w < hits.size(); ++w) {
+        std::size_t k = 0;
+        std::erase_if(hits[w], [&](const CIndex::CellHit&) { return !kept[w][k++]; });
+    }
+}
+
+bool HasWildcard(std::u16string_view word) {
+    return std::any_of(word.begin(), word.end(),
+                       [](char16_t unit) { return unit == u'*' || unit == u'?' || unit == u'？'; });
+}
+
+// The characters of word folded as the search relates them (each to the first member
+// of its variant group with variants); empty when one has no index slot or is a
+// wildcard.
+std::u32string FoldedWord(const CIndex& index, std::u16string_view word, bool variants) {
+    std::u32string folded;
+    for (std::size_t i = 0; i < word.size();) {
+        const char32_t c = NextCodePoint(word, i);
+        if (c == U'*' || c == U'?' || c == U'？' || CharSlot(c) == kNotIndexed) return {};
+        folded.push_back(variants ? index.VariantsOf(c).front() : c);
+    }
+    return folded;
+}
+
+// Whether a proper prefix of text is also its suffix: then occurrences may overlap.
+bool OverlapsItself(const std::u32string& text) {
+    for (std::size_t k = 1; k < text.size(); ++k) {
+        if (text.compare(0, k, text, text.size() - k, k) == 0) return true;
+    }
+    return false;
+}
+
+// The hits of word inside longer on a page are as many as longer's hits there when the
+// word stands once in longer and neither can overlap itself: each occurrence of longer
+// then holds one of the word, and the search counts every occurrence of both.
+bool ExclusionBySubtraction(const CIndex& index, std::u16string_view word, std::u16string_view longer,
+                            bool variants) {
+    const std::u32string w = FoldedWord(index, word, variants);
+    const std::u32string l = FoldedWord(index, longer, variants);
+    if (w.empty() || l.size() <= w.size() || OverlapsItself(w) || OverlapsItself(l)) return false;
+    const std::size_t first = l.find(w);
+    return first != std::u32string::npos && l.find(w, first + 1) == std::u32string::npos;
 }
 
 // The page text cell of record that the page number's parity picks, read with byte
@@ -81,6 +135,8 @@ bool ReadTextCell(CIndex& index, std::uint32_t record, ByteString& page, KwicCel
 }
 
 }  // namespace
+
+void CountRefinedHitsFromPageText(bool fromText) { g_fromPageText = fromText; }
 
 std::vector<std::u16string_view> KeywordWords(std::u16string_view keyword) {
     std::vector<std::u16string_view> words;
@@ -132,17 +188,80 @@ std::vector<CIndex::CellHit> RefinedCellHits(const CIndex& engine, std::u16strin
 
 void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, SearchScope scope,
                     const SearchRefinement& refinement, std::span<const std::uint32_t> longerPages,
-                    std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts) {
+                    std::span<const std::uint32_t> longerCounts, std::vector<std::uint32_t>& pages,
+                    std::vector<std::uint32_t>& counts) {
     if (!refinement.Active()) return;
     counts.resize(pages.size(), 0);
+    // The longer word's pages as the lookups below need them: ascending.
+    std::vector<std::uint32_t> sortedPages, sortedCounts;
+    if (!std::is_sorted(longerPages.begin(), longerPages.end())) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+        for (std::size_t i = 0; i < longerPages.size(); ++i) {
+            pairs.emplace_back(longerPages[i], i < longerCounts.size() ? longerCounts[i] : 0);
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [page, count] : pairs) {
+            sortedPages.push_back(page);
+            sortedCounts.push_back(count);
+        }
+        longerPages = sortedPages;
+        longerCounts = longerCounts.size() == sortedPages.size() ? std::span<const std::uint32_t>(sortedCounts)
+                                                                 : std::span<const std::uint32_t>();
+    }
+    const std::vector<std::u16string_view> words = KeywordWords(keyword);
+    const bool exclude = !refinement.exclude.empty();
+    // One word is always near itself.
+    const bool near = !exclude && refinement.near > 0 && words.size() > 1;
+    std::size_t kept = 0;
+    const auto keep = [&](std::uint32_t record, std::uint32_t count) {
+        if (count == 0) return;
+        pages[kept] = record;
+        counts[kept] = count;
+        ++kept;
+    };
+    // From the posting lists where their positions tell.
+    if (!g_fromPageText && exclude && words.size() == 1 && longerCounts.size() == longerPages.size() &&
+        ExclusionBySubtraction(index, words[0], refinement.exclude, variants)) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const auto at = std::lower_bound(longerPages.begin(), longerPages.end(), pages[i]);
+            const std::uint32_t inside =
+                at != longerPages.end() && *at == pages[i] ? longerCounts[static_cast<std::size_t>(at - longerPages.begin())] : 0;
+            keep(pages[i], counts[i] - std::min(counts[i], inside));
+        }
+        pages.resize(kept);
+        counts.resize(kept);
+        return;
+    }
+    if (!g_fromPageText && near && std::none_of(words.begin(), words.end(), HasWildcard)) {
+        std::vector<std::vector<std::vector<std::uint32_t>>> starts(words.size());
+        bool read = true;
+        for (std::size_t w = 0; w < words.size() && read; ++w) {
+            read = index.WordHitStarts(words[w], variants, pages, starts[w]);
+        }
+        if (read) {
+            // Positions jump by kKwicBoundaryGap between segments, more than near.
+            std::vector<std::vector<std::uint64_t>> keys(words.size());
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                for (std::size_t w = 0; w < words.size(); ++w) keys[w].assign(starts[w][i].begin(), starts[w][i].end());
+                std::uint32_t count = 0;
+                for (const auto& word : NearHits(keys, refinement.near)) {
+                    count += static_cast<std::uint32_t>(std::count(word.begin(), word.end(), true));
+                }
+                keep(pages[i], count);
+            }
+            pages.resize(kept);
+            counts.resize(kept);
+            return;
+        }
+    }
+    // From each page's text: without the longer word on it and without nearness asked,
+    // a page counts as found.
     ByteString page;
     KwicCell cell;
-    std::size_t kept = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::uint32_t record = pages[i];
         std::uint32_t count = counts[i];
-        // Without the longer word on it and without nearness asked, a page counts as found.
-        const bool read = refinement.near > 0 || std::binary_search(longerPages.begin(), longerPages.end(), record);
+        const bool read = near || (exclude && std::binary_search(longerPages.begin(), longerPages.end(), record));
         if (read) {
             count = 0;
             std::uint32_t local = record;
@@ -152,10 +271,7 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
                     RefinedCellHits(*engine, keyword, variants, scope, cell, refinement).size());
             }
         }
-        if (count == 0) continue;
-        pages[kept] = record;
-        counts[kept] = count;
-        ++kept;
+        keep(record, count);
     }
     pages.resize(kept);
     counts.resize(kept);

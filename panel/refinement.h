@@ -51,13 +51,23 @@ std::vector<CIndex::CellHit> RefinedCellHits(const CIndex& engine, std::u16strin
                                              SearchScope scope, const KwicCell& cell,
                                              const SearchRefinement& refinement);
 
-// Narrows the result list of a search of keyword (pages and counts parallel, as the
-// engine gives them) to the pages where hits count, each with their number. With an
-// exclusion, longerPages (ascending) are the pages holding the longer word: only they
-// are read. Pages are read on index (a library's records through their folders).
+// Narrows the result list of a search of keyword (pages ascending and counts parallel,
+// as the engine gives them) to the pages where hits count, each with their number.
+// With an exclusion, longerPages (ascending) and longerCounts are the pages holding
+// the longer word and its hits there, as the engine gives them. Where the words'
+// positions in the index tell (words without wildcards; for an exclusion, a word that
+// stands once in its longer word, neither overlapping itself), the hits are counted
+// from the posting lists; otherwise each page that may change is read on index (a
+// library's records through their folders) and counted as RefinedCellHits counts.
 void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, SearchScope scope,
                     const SearchRefinement& refinement, std::span<const std::uint32_t> longerPages,
-                    std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts);
+                    std::span<const std::uint32_t> longerCounts, std::vector<std::uint32_t>& pages,
+                    std::vector<std::uint32_t>& counts);
+
+// With fromText on, RefineHitPages reads every page that may change, never the posting
+// lists; the counts are the same either way. Off by default; tests compare the two.
+// Not thread-safe: set it before searching.
+void CountRefinedHitsFromPageText(bool fromText);
 
 // The page of record with the hits that count marked as a plain search marks its hits,
 // one anchor per hit numbered from 0 in page order; overlapping hits share one

@@ -438,12 +438,12 @@ CSearchCommand::Outcome CSearchCommand::OnSearch(
         index.LimitSearch(static_cast<std::uint32_t>(scope->docID - 1), static_cast<std::uint32_t>(scope->docNo));
     }
     // The pages of the longer word, whose hits of the word may not count.
-    std::vector<std::uint32_t> longerPages;
+    std::vector<std::uint32_t> longerPages, longerCounts;
     if (!m_refinement.exclude.empty()) {
         std::u16string longer = m_refinement.exclude;
-        index.SearchAllWords(longer, false, m_variants);
+        index.SearchAllWords(longer, true, m_variants);
         longerPages = index.GetHitPages();
-        std::sort(longerPages.begin(), longerPages.end());
+        longerCounts = index.GetHitCounts();
     }
     if (m_andOr == 1) {
         index.SearchAnyWord(m_keyword, true, m_variants);
@@ -454,7 +454,7 @@ CSearchCommand::Outcome CSearchCommand::OnSearch(
     if (m_refinement.Active()) {
         std::vector<std::uint32_t> pages = index.GetHitPages();
         std::vector<std::uint32_t> counts = index.GetHitCounts();
-        RefineHitPages(index, m_keyword, m_variants, m_part, m_refinement, longerPages, pages, counts);
+        RefineHitPages(index, m_keyword, m_variants, m_part, m_refinement, longerPages, longerCounts, pages, counts);
         BuildResults(scope, pages, counts);
     } else {
         BuildResults(scope, index.GetHitPages(), index.GetHitCounts());

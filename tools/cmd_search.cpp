@@ -68,12 +68,12 @@ int CommandSearch(int argc, char** argv) {
         return kExitError;
     }
     // The pages of the longer word, whose hits of the word may not count.
-    std::vector<std::uint32_t> longerPages;
+    std::vector<std::uint32_t> longerPages, longerCounts;
     if (!refinement.exclude.empty()) {
         std::u16string longer = refinement.exclude;
-        index.SearchAllWords(longer, false, variants);
+        index.SearchAllWords(longer, true, variants);
         longerPages = index.GetHitPages();
-        std::sort(longerPages.begin(), longerPages.end());
+        longerCounts = index.GetHitCounts();
     }
     if (any) {
         index.SearchAnyWord(query, true, variants);
@@ -84,7 +84,7 @@ int CommandSearch(int argc, char** argv) {
     if (refinement.Active()) {
         refinedPages = index.GetHitPages();
         refinedCounts = index.GetHitCounts();
-        RefineHitPages(index, query, variants, part, refinement, longerPages, refinedPages, refinedCounts);
+        RefineHitPages(index, query, variants, part, refinement, longerPages, longerCounts, refinedPages, refinedCounts);
     }
     const auto& pages = refinement.Active() ? refinedPages : index.GetHitPages();
     const auto& counts = refinement.Active() ? refinedCounts : index.GetHitCounts();

@@ -52,6 +52,7 @@ struct RefinedCorpus {
             {"頁", {Para("朙月照長安")}},                                  // a variant of 明
             {"頁", {Para("明月長"), Para("月長明")}},                      // the words overlap
             {"頁", {Runs({Main("天地"), Note("人"), Main("天人地")})}},    // three words
+            {"頁", {Para("人人人之人")}},                                  // a longer word overlapping itself
         };
         Corpus corpus;
         CorpusVolume volume{"卷一", 1, {}};
@@ -173,14 +174,18 @@ TEST(RefinementTest, PagesCountsMarksAndRowsAreThoseOfAPlainScan) {
         {"明月 長安", 1, "", true},   {"明月 長安", 2, "", false},  {"明月 月長", 1, "", true},
         {"明月 月長", 3, "", true},   {"天 地 人", 1, "", true},    {"天 地 人", 2, "", true},
         {"舍利", 0, "舍利弗", true},  {"舍利", 0, "言舍利", true}, {"明", 0, "明月", true},
-        {"明", 0, "明月", false},     {"月", 3, "明月", true},
+        {"明", 0, "明月", false},     {"月", 3, "明月", true},       {"人", 0, "人人", true},
+        {"人", 0, "之人", true},      {"人 之", 1, "", true},
     };
     const std::uint32_t records = panel.Index().GetHeaderNumber();
+    // Counted from the posting lists where they tell, and from each page's text.
+    for (const bool fromText : {false, true})
     for (const auto& c : cases) {
+        CountRefinedHitsFromPageText(fromText);
         const std::u16string query = U16(c.query);
         const SearchRefinement refinement{c.near, U16(c.exclude)};
         SCOPED_TRACE(std::string(c.query) + " near " + std::to_string(c.near) + " exclude " + c.exclude +
-                     (c.variants ? "" : " without variants"));
+                     (c.variants ? "" : " without variants") + (fromText ? " from the text" : ""));
         panel.Search().SetVariants(c.variants);
         panel.Search().SetRefinement(refinement);
         std::optional<std::u16string> field = query;
@@ -241,6 +246,7 @@ TEST(RefinementTest, PagesCountsMarksAndRowsAreThoseOfAPlainScan) {
             EXPECT_TRUE(isWord) << U8(row.hit);
         }
     }
+    CountRefinedHitsFromPageText(false);
 }
 
 TEST(RefinementTest, ARefinementThatCannotApplyIsRefusedAndChangesNothing) {
