@@ -7,48 +7,111 @@
 namespace vyn {
 
 bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span<const std::uint32_t> pages,
-                           std::vector<std::vector<std::uint32_t>>& starts) const {
-    starts.assign(pages.size(), {});
+                           std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& first) {
+    starts.clear();
+    first.assign(1, 0);
+    // Ends page i's run of starts (first[i + 1]); every page gets one, empty or not.
+    const auto endPage = [&] { first.push_back(static_cast<std::uint32_t>(starts.size())); };
     if (!m_members.empty()) {
         // Each member answers for its own records, which lie in a run of pages.
         std::size_t at = 0;
+        std::vector<std::uint32_t> local, memberStarts, memberFirst;
         for (std::size_t m = 0; m < m_members.size() && at < pages.size(); ++m) {
             const std::uint64_t base = m_memberBase[m], end = base + MemberRecords(m);
-            while (at < pages.size() && pages[at] < base) ++at;
-            std::size_t to = at;
-            std::vector<std::uint32_t> local;
-            while (to < pages.size() && pages[to] < end) local.push_back(pages[to++] - static_cast<std::uint32_t>(base));
+            for (; at < pages.size() && pages[at] < base; ++at) endPage();
+            local.clear();
+            for (std::size_t to = at; to < pages.size() && pages[to] < end; ++to) {
+                local.push_back(pages[to] - static_cast<std::uint32_t>(base));
+            }
             if (local.empty()) continue;
-            std::vector<std::vector<std::uint32_t>> memberStarts;
-            if (!m_members[m]->WordHitStarts(word, useVariants, local, memberStarts)) return false;
-            std::move(memberStarts.begin(), memberStarts.end(), starts.begin() + static_cast<std::ptrdiff_t>(at));
-            at = to;
+            if (!m_members[m]->WordHitStarts(word, useVariants, local, memberStarts, memberFirst)) return false;
+            for (std::size_t i = 0; i < local.size(); ++i) {
+                starts.insert(starts.end(), memberStarts.begin() + memberFirst[i], memberStarts.begin() + memberFirst[i + 1]);
+                endPage();
+            }
+            at += local.size();
         }
+        for (; at < pages.size(); ++at) endPage();
         return true;
     }
     if (!std::is_sorted(pages.begin(), pages.end())) return false;
     WordPlan plan;
     if (!PlanWord(word, useVariants, plan)) return false;
-    if (!plan.searchable) return true;
-    std::vector<CPostingCursor> cursors;
+    // Without a hit anywhere, every page's run is empty.
+    const auto none = [&] {
+        first.assign(pages.size() + 1, 0);
+        return true;
+    };
+    if (!plan.searchable) return none();
     for (const std::int32_t slot : plan.slots) {
-        if (!HasList(slot)) return true;
-        cursors.push_back(StartCursor(slot));
-    }
-    for (CPostingCursor& cursor : cursors) {
-        if (!cursor.ReadEntryHead()) return true;
+        if (!HasList(slot)) return none();
     }
     std::vector<Segment> segments;
     for (const Segment& segment : plan.segments) {
         if (segment.length > 0) segments.push_back(segment);
     }
     std::vector<std::uint32_t> found, counts;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
+    // On the entry tables: each list's entry of a page found by its documents.
+    std::vector<const CEntryTable*> tables;
+    DropTablesOverBudget();
+    if (!m_plainEvaluation && TablesOf(plan.slots, tables)) {
+        const std::size_t lists = tables.size();
+        const PostingView view{m_postings, m_blockChain, {}};
+        m_gatherBuffers.resize(std::max(m_gatherBuffers.size(), lists));
+        std::vector<std::size_t> entry(lists, 0);
+        std::vector<const std::uint8_t*> next(lists), end(lists);
+        std::vector<std::uint32_t> value(lists);
+        for (std::size_t i = 0; i < pages.size(); ++i, endPage()) {
+            bool onPage = true;
+            for (std::size_t k = 0; k < lists && onPage; ++k) {
+                const std::span<const std::uint32_t> docs = tables[k]->Documents();
+                entry[k] = static_cast<std::size_t>(
+                    std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(entry[k]), docs.end(), pages[i]) -
+                    docs.begin());
+                onPage = entry[k] < docs.size() && docs[entry[k]] == pages[i];
+            }
+            if (!onPage) continue;
+            bool read = true;
+            for (std::size_t k = 0; k < lists && read; ++k) {
+                const CEntryTable::Location& at = tables[k]->At(entry[k]);
+                if (std::uint32_t{at.offset} + at.bytes <= kPostingBlockSize) {
+                    next[k] = m_postings.data() + std::size_t{at.block} * kPostingBlockSize + at.offset;
+                    end[k] = next[k] + at.bytes;
+                } else {
+                    tables[k]->Gather(view, entry[k], m_gatherBuffers[k]);
+                    next[k] = m_gatherBuffers[k].data();
+                    end[k] = next[k] + m_gatherBuffers[k].size();
+                }
+                value[k] = plan.n - 1 - plan.queryPos[k];
+                read = AddNextPosition(next[k], end[k], value[k]);
+            }
+            if (!read) continue;
+            found.clear();
+            counts.clear();
+            EvaluateGreedy(
+                segments, lists, true, pages[i], [&](std::size_t k) { return value[k]; },
+                [&](std::size_t k) { return AddNextPosition(next[k], end[k], value[k]); }, found, counts,
+                [&] { starts.push_back(value[0] - std::min(value[0], plan.n - 1)); });
+        }
+        return true;
+    }
+    std::vector<CPostingCursor> cursors;
+    for (const std::int32_t slot : plan.slots) cursors.push_back(StartCursor(slot));
+    std::size_t i = 0;
+    // The lists end before page i: no later page has a hit.
+    const auto rest = [&] {
+        for (; i < pages.size(); ++i) endPage();
+        return true;
+    };
+    for (CPostingCursor& cursor : cursors) {
+        if (!cursor.ReadEntryHead()) return rest();
+    }
+    for (; i < pages.size(); ++i, endPage()) {
         const std::uint32_t page = pages[i];
         bool onPage = true;
         for (CPostingCursor& cursor : cursors) {
             while (cursor.Document() < page) {
-                if (cursor.AtLastEntry() || !cursor.SkipEntry() || !cursor.ReadEntryHead()) return true;
+                if (cursor.AtLastEntry() || !cursor.SkipEntry() || !cursor.ReadEntryHead()) return rest();
             }
             onPage = onPage && cursor.Document() == page;
         }
@@ -62,11 +125,10 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
         found.clear();
         counts.clear();
         // A hit begins n - 1 before the aligned value of its characters.
-        std::vector<std::uint32_t>& out = starts[i];
         EvaluateGreedy(
             segments, cursors.size(), true, page, [&](std::size_t k) { return cursors[k].Position(); },
             [&](std::size_t k) { return cursors[k].ReadPosition(); }, found, counts,
-            [&] { out.push_back(cursors[0].Position() - std::min(cursors[0].Position(), plan.n - 1)); });
+            [&] { starts.push_back(cursors[0].Position() - std::min(cursors[0].Position(), plan.n - 1)); });
     }
     return true;
 }

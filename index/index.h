@@ -219,13 +219,13 @@ public:
                                         SearchScope scope, const KwicCell& cell) const;
 
     // For each page of pages (ascending; a library's records), the positions where
-    // word's hits begin on it, in the order SearchWord counts them: the position of
-    // the first character or "?" of the word, as the index numbers the page's text
-    // (one apart inside a run of text, kKwicBoundaryGap apart across markup). starts
-    // gets one list per page, empty where the word has no hit. False, for a word over
-    // the working capacity or pages out of order.
+    // word's hits begin on it, in the order SearchWord counts them (ascending): the
+    // position of the first character or "?" of the word, as the index numbers the
+    // page's text (one apart inside a run of text, kKwicBoundaryGap apart across
+    // markup). Page i's starts are starts[first[i] .. first[i + 1]). False, for a word
+    // over the working capacity or pages out of order.
     bool WordHitStarts(std::u16string_view word, bool useVariants, std::span<const std::uint32_t> pages,
-                       std::vector<std::vector<std::uint32_t>>& starts) const;
+                       std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& first);
 
     // With plain on, searches walk every list with a CPostingCursor and use no entry
     // table; the results are the same either way. Off by default; tests compare the two.

@@ -8,31 +8,6 @@
 
 namespace vyn {
 
-namespace {
-
-// CPostingCursor::ReadPosition on an in-memory span [p, end): adds the next packed
-// number to value; false, nothing changed, when none is left or it would run past end.
-[[gnu::always_inline]] inline bool AddNextPosition(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& value) {
-    const std::ptrdiff_t left = end - p;
-    if (left <= 0) return false;
-    const std::uint32_t b0 = p[0];
-    if (b0 < 0x80) {
-        value += b0;
-        p += 1;
-    } else if (b0 < 0xC0) {
-        if (left < 2) return false;
-        value += (b0 & 0x3F) << 8 | p[1];
-        p += 2;
-    } else {
-        if (left < 3) return false;
-        value += (b0 & 0x3F) << 16 | std::uint32_t{p[1]} << 8 | p[2];
-        p += 3;
-    }
-    return true;
-}
-
-}  // namespace
-
 TableWordSearch::TableWordSearch(const PostingView& view, std::span<const CEntryTable* const> tables,
                 const std::vector<std::uint32_t>& queryPos,
                 const std::vector<Segment>& segments, std::uint32_t n, bool countHits,

@@ -66,6 +66,42 @@ std::vector<std::vector<bool>> NearHits(const std::vector<std::vector<std::uint6
     return kept;
 }
 
+// NearHits counted, each word's hit positions given ascending.
+std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, std::uint32_t near) {
+    for (const auto& word : words) {
+        if (word.empty()) return 0;
+        if (!std::is_sorted(word.begin(), word.end())) {
+            std::vector<std::vector<std::uint64_t>> keys;
+            for (const auto& w : words) keys.emplace_back(w.begin(), w.end());
+            std::uint32_t count = 0;
+            for (const auto& kept : NearHits(keys, near)) count += static_cast<std::uint32_t>(std::count(kept.begin(), kept.end(), true));
+            return count;
+        }
+    }
+    const auto windowHoldsAll = [&](std::uint32_t from) {
+        return std::all_of(words.begin(), words.end(), [&](std::span<const std::uint32_t> word) {
+            const auto it = std::lower_bound(word.begin(), word.end(), from);
+            return it != word.end() && *it - from <= near;
+        });
+    };
+    std::uint32_t count = 0;
+    for (const auto& word : words) {
+        for (const std::uint32_t start : word) {
+            const std::uint32_t lowest = start - std::min(start, near);
+            bool counts = false;
+            // Such a window may start at the first character of a hit.
+            for (std::size_t v = 0; v < words.size() && !counts; ++v) {
+                for (auto it = std::lower_bound(words[v].begin(), words[v].end(), lowest);
+                     it != words[v].end() && *it <= start && !counts; ++it) {
+                    counts = windowHoldsAll(*it);
+                }
+            }
+            count += counts;
+        }
+    }
+    return count;
+}
+
 // The hits of each word that stand near hits of all the others (see SearchRefinement).
 void KeepNear(std::vector<std::vector<CIndex::CellHit>>& hits, const KwicCell& cell, std::uint32_t near) {
     const std::vector<std::uint32_t> segments = SegmentsOf(cell);
@@ -137,6 +173,10 @@ bool ReadTextCell(CIndex& index, std::uint32_t record, ByteString& page, KwicCel
 }  // namespace
 
 void CountRefinedHitsFromPageText(bool fromText) { g_fromPageText = fromText; }
+
+bool RefinementRecounts(const SearchRefinement& refinement, std::u16string_view keyword) {
+    return refinement.exclude.empty() && refinement.near > 0 && KeywordWords(keyword).size() > 1;
+}
 
 std::vector<std::u16string_view> KeywordWords(std::u16string_view keyword) {
     std::vector<std::u16string_view> words;
@@ -211,7 +251,7 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
     const std::vector<std::u16string_view> words = KeywordWords(keyword);
     const bool exclude = !refinement.exclude.empty();
     // One word is always near itself.
-    const bool near = !exclude && refinement.near > 0 && words.size() > 1;
+    const bool near = RefinementRecounts(refinement, keyword);
     std::size_t kept = 0;
     const auto keep = [&](std::uint32_t record, std::uint32_t count) {
         if (count == 0) return;
@@ -233,21 +273,19 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
         return;
     }
     if (!g_fromPageText && near && std::none_of(words.begin(), words.end(), HasWildcard)) {
-        std::vector<std::vector<std::vector<std::uint32_t>>> starts(words.size());
+        std::vector<std::vector<std::uint32_t>> starts(words.size()), first(words.size());
         bool read = true;
         for (std::size_t w = 0; w < words.size() && read; ++w) {
-            read = index.WordHitStarts(words[w], variants, pages, starts[w]);
+            read = index.WordHitStarts(words[w], variants, pages, starts[w], first[w]);
         }
         if (read) {
             // Positions jump by kKwicBoundaryGap between segments, more than near.
-            std::vector<std::vector<std::uint64_t>> keys(words.size());
+            std::vector<std::span<const std::uint32_t>> onPage(words.size());
             for (std::size_t i = 0; i < pages.size(); ++i) {
-                for (std::size_t w = 0; w < words.size(); ++w) keys[w].assign(starts[w][i].begin(), starts[w][i].end());
-                std::uint32_t count = 0;
-                for (const auto& word : NearHits(keys, refinement.near)) {
-                    count += static_cast<std::uint32_t>(std::count(word.begin(), word.end(), true));
+                for (std::size_t w = 0; w < words.size(); ++w) {
+                    onPage[w] = std::span<const std::uint32_t>(starts[w]).subspan(first[w][i], first[w][i + 1] - first[w][i]);
                 }
-                keep(pages[i], count);
+                keep(pages[i], CountNear(onPage, refinement.near));
             }
             pages.resize(kept);
             counts.resize(kept);

@@ -64,6 +64,10 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
                     std::span<const std::uint32_t> longerCounts, std::vector<std::uint32_t>& pages,
                     std::vector<std::uint32_t>& counts);
 
+// True when RefineHitPages counts every page's hits anew for refinement of keyword, so
+// that the search before it need not count them.
+bool RefinementRecounts(const SearchRefinement& refinement, std::u16string_view keyword);
+
 // With fromText on, RefineHitPages reads every page that may change, never the posting
 // lists; the counts are the same either way. Off by default; tests compare the two.
 // Not thread-safe: set it before searching.

@@ -448,7 +448,8 @@ CSearchCommand::Outcome CSearchCommand::OnSearch(
     if (m_andOr == 1) {
         index.SearchAnyWord(m_keyword, true, m_variants);
     } else {
-        index.SearchAllWords(m_keyword, true, m_variants);
+        // Near words' hits are counted again from their positions.
+        index.SearchAllWords(m_keyword, !RefinementRecounts(m_refinement, m_keyword), m_variants);
     }
     index.ClearSearchLimit();
     if (m_refinement.Active()) {

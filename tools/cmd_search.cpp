@@ -78,7 +78,8 @@ int CommandSearch(int argc, char** argv) {
     if (any) {
         index.SearchAnyWord(query, true, variants);
     } else {
-        index.SearchAllWords(query, true, variants);
+        // Near words' hits are counted again from their positions.
+        index.SearchAllWords(query, !RefinementRecounts(refinement, query), variants);
     }
     std::vector<std::uint32_t> refinedPages, refinedCounts;
     if (refinement.Active()) {
