@@ -114,6 +114,7 @@ CAdvancedSearchDialog::CAdvancedSearchDialog(QWidget* parent, const AdvancedQuer
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("検索"));
     buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("詳細検索を実行"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("キャンセル"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CAdvancedSearchDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAdvancedSearchDialog::reject);
 

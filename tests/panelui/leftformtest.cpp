@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -672,6 +673,66 @@ private slots:
 
     // Without data the reader says so twice and stays usable with an empty tree.
     // Tab goes down the search tab in the order the eye reads it.
+    // 詳細検索 sets the panel's keyword and options and notes the refinement above the
+    // list; a refinement that cannot apply changes nothing; the panel's own 検索 is
+    // plain again. A facet narrows the list until 全体に戻す.
+    void advancedSearchAndFacetShowAboveTheList() {
+        QVERIFY(Start(m_data.path()));
+        ShowTab(1);
+        Search(QStringLiteral("山"));
+        auto* countLine = Control<QLabel>("countLine");
+        const QString plain = countLine->text();
+        AdvancedQuery query;
+        query.keyword = QStringLiteral("山 月");
+        query.andOr = 1;
+        query.refinement.near = 1;
+        QCOMPARE(m_panel->RunAdvancedSearch(query), FromUtf8(kNearNeedsAndMessage));
+        QCOMPARE(countLine->text(), plain);
+        QVERIFY(!Control("facetBar")->isVisible());
+
+        query.andOr = 0;
+        QCOMPARE(m_panel->RunAdvancedSearch(query), QString());
+        QCOMPARE(countLine->text(), QStringLiteral("全部で 1 頁で、2 箇所でした。"));
+        QCOMPARE(KeywordField()->text(), QStringLiteral("山 月"));
+        QVERIFY(Control("facetBar")->isVisible());
+        QCOMPARE(Control<QLabel>("facetBar")->text(), QStringLiteral("詳細検索（近接 1 字以内）"));
+        QVERIFY(!Control("facetClear")->isVisible());
+        QVERIFY(ChooseRow(0));
+        QTRY_COMPARE(RunJs(m_view, QStringLiteral("document.querySelectorAll('a[name]').length")).toInt(), 2);
+
+        query = AdvancedQuery{QStringLiteral("山"), 0, 0, true, {0, u"山山"}};
+        QCOMPARE(m_panel->RunAdvancedSearch(query), QString());
+        QCOMPARE(countLine->text(), QStringLiteral("全部で 3 頁で、3 箇所でした。"));
+        QCOMPARE(Control<QLabel>("facetBar")->text(), QStringLiteral("詳細検索（除外 山山）"));
+
+        Search(QStringLiteral("山"));
+        QCOMPARE(countLine->text(), plain);
+        QVERIFY(!Control("facetBar")->isVisible());
+        const int rows = List()->topLevelItemCount();
+        m_panel->ApplyFacet(QStringLiteral("詩部/唐詩/巻一"), 0, 3);
+        QCOMPARE(List()->topLevelItemCount(), 2);
+        QCOMPARE(Control<QLabel>("facetBar")->text(), QStringLiteral("絞り込み：詩部/唐詩/巻一（2 頁・4 箇所）"));
+        QVERIFY(Control("facetClear")->isVisible());
+        QVERIFY(List()->geometry().top() > Control("facetBar")->geometry().bottom());
+        QTest::mouseClick(Control<QPushButton>("facetClear"), Qt::LeftButton);
+        QCOMPARE(List()->topLevelItemCount(), rows);
+        QVERIFY(!Control("facetBar")->isVisible());
+        QVERIFY(!Control("facetClear")->isVisible());
+
+        // Every control of the dialog has a name a screen reader reads.
+        CAdvancedSearchDialog dialog(m_panel, m_panel->CurrentQuery(), m_panel->ScopeText(), {});
+        QCOMPARE(dialog.Keyword()->text(), QStringLiteral("山"));
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+            // A spin box's own line edit is read as the spin box.
+            if (qobject_cast<QAbstractSpinBox*>(control->parentWidget())) continue;
+            if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QLineEdit*>(control) ||
+                qobject_cast<QAbstractSpinBox*>(control)) {
+                QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+            }
+        }
+        QVERIFY(m_messages->messages.isEmpty());
+    }
+
     void tabFollowsThePanel() {
         QVERIFY(Start(m_data.path()));
         QVERIFY(SelectInTree(QStringLiteral("文部")));
