@@ -315,6 +315,28 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
     counts.resize(kept);
 }
 
+void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool variants, SearchScope scope,
+                   const SearchRefinement& refinement, std::vector<std::uint32_t>& pages,
+                   std::vector<std::uint32_t>& counts) {
+    // The pages of the longer word, whose hits of the word may not count.
+    std::vector<std::uint32_t> longerPages, longerCounts;
+    if (!refinement.exclude.empty()) {
+        std::u16string longer = refinement.exclude;
+        index.SearchAllWords(longer, true, variants);
+        longerPages = index.GetHitPages();
+        longerCounts = index.GetHitCounts();
+    }
+    if (andOr == 1) {
+        index.SearchAnyWord(keyword, true, variants);
+    } else {
+        // Near words' hits are counted again from their positions.
+        index.SearchAllWords(keyword, !RefinementRecounts(refinement, keyword), variants);
+    }
+    pages = index.GetHitPages();
+    counts = index.GetHitCounts();
+    RefineHitPages(index, keyword, variants, scope, refinement, longerPages, longerCounts, pages, counts);
+}
+
 int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out, std::u16string_view keyword,
                          SearchScope scope, bool variants, const SearchRefinement& refinement,
                          std::vector<KwicHit>* hitsInContext, std::size_t context) {

@@ -73,6 +73,15 @@ bool RefinementRecounts(const SearchRefinement& refinement, std::u16string_view 
 // Not thread-safe: set it before searching.
 void CountRefinedHitsFromPageText(bool fromText);
 
+// Searches keyword on index, all words (andOr 0) or any word (1), with the variant
+// option, and narrows the result by refinement (RefineHitPages; the longer word is
+// searched first): pages and counts get the pages where hits count and their
+// numbers. The index's result list is then the words' plain one; keyword is left as
+// the engine leaves it. Requires: refinement is active.
+void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool variants, SearchScope scope,
+                   const SearchRefinement& refinement, std::vector<std::uint32_t>& pages,
+                   std::vector<std::uint32_t>& counts);
+
 // The page of record with the hits that count marked as a plain search marks its hits,
 // one anchor per hit numbered from 0 in page order; overlapping hits share one
 // highlight. Returns the number of anchors; 0, out empty, when the page cannot be read.

@@ -437,27 +437,18 @@ CSearchCommand::Outcome CSearchCommand::OnSearch(
     if (scope && scope->docID >= 1 && scope->docNo >= 0) {
         index.LimitSearch(static_cast<std::uint32_t>(scope->docID - 1), static_cast<std::uint32_t>(scope->docNo));
     }
-    // The pages of the longer word, whose hits of the word may not count.
-    std::vector<std::uint32_t> longerPages, longerCounts;
-    if (!m_refinement.exclude.empty()) {
-        std::u16string longer = m_refinement.exclude;
-        index.SearchAllWords(longer, true, m_variants);
-        longerPages = index.GetHitPages();
-        longerCounts = index.GetHitCounts();
-    }
-    if (m_andOr == 1) {
-        index.SearchAnyWord(m_keyword, true, m_variants);
-    } else {
-        // Near words' hits are counted again from their positions.
-        index.SearchAllWords(m_keyword, !RefinementRecounts(m_refinement, m_keyword), m_variants);
-    }
-    index.ClearSearchLimit();
     if (m_refinement.Active()) {
-        std::vector<std::uint32_t> pages = index.GetHitPages();
-        std::vector<std::uint32_t> counts = index.GetHitCounts();
-        RefineHitPages(index, m_keyword, m_variants, m_part, m_refinement, longerPages, longerCounts, pages, counts);
+        std::vector<std::uint32_t> pages, counts;
+        SearchRefined(index, m_keyword, m_andOr, m_variants, m_part, m_refinement, pages, counts);
+        index.ClearSearchLimit();
         BuildResults(scope, pages, counts);
     } else {
+        if (m_andOr == 1) {
+            index.SearchAnyWord(m_keyword, true, m_variants);
+        } else {
+            index.SearchAllWords(m_keyword, true, m_variants);
+        }
+        index.ClearSearchLimit();
         BuildResults(scope, index.GetHitPages(), index.GetHitCounts());
     }
     m_countLine = CountLine(m_results.size(), m_total);

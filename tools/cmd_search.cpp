@@ -67,31 +67,20 @@ int CommandSearch(int argc, char** argv) {
     } else if (!index.Open(argument.folder, kIndexBaseName, IndexScopeFor(part))) {
         return kExitError;
     }
-    // The pages of the longer word, whose hits of the word may not count.
-    std::vector<std::uint32_t> longerPages, longerCounts;
-    if (!refinement.exclude.empty()) {
-        std::u16string longer = refinement.exclude;
-        index.SearchAllWords(longer, true, variants);
-        longerPages = index.GetHitPages();
-        longerCounts = index.GetHitCounts();
-    }
-    if (any) {
-        index.SearchAnyWord(query, true, variants);
-    } else {
-        // Near words' hits are counted again from their positions.
-        index.SearchAllWords(query, !RefinementRecounts(refinement, query), variants);
-    }
     std::vector<std::uint32_t> refinedPages, refinedCounts;
     if (refinement.Active()) {
-        refinedPages = index.GetHitPages();
-        refinedCounts = index.GetHitCounts();
-        RefineHitPages(index, query, variants, part, refinement, longerPages, longerCounts, refinedPages, refinedCounts);
+        SearchRefined(index, query, any ? 1 : 0, variants, part, refinement, refinedPages, refinedCounts);
+    } else if (any) {
+        index.SearchAnyWord(query, true, variants);
+    } else {
+        index.SearchAllWords(query, true, variants);
     }
     const auto& pages = refinement.Active() ? refinedPages : index.GetHitPages();
     const auto& counts = refinement.Active() ? refinedCounts : index.GetHitCounts();
     // Written in chunks: a folder name (a file name, at most a few hundred bytes), two
     // numbers of at most 10 digits, tabs and a newline per page.
-    const std::size_t lines = std::min<std::size_t>(index.GetHitTotal(), pages.size());
+    const std::size_t lines =
+        refinement.Active() ? pages.size() : std::min<std::size_t>(index.GetHitTotal(), pages.size());
     static char chunk[1 << 16];
     char* at = chunk;
     char* const end = chunk + sizeof chunk;
