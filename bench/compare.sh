@@ -148,6 +148,10 @@ else
         "$bin/vyn-tool" "$repeats" || agreed=1
 fi
 echo
+echo "Refined searches (近接, 除外) beside the plain search of the same words:"
+echo
+"$bin/vyn-peers" refined "$cache/data" "$repeats" || agreed=1
+echo
 echo "Load after:$(uptime | sed 's/.*load average://')"
 if [ "$random" -gt 0 ]; then
     echo

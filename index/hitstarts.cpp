@@ -1,5 +1,6 @@
 // Where a word's hits begin on given pages, read from its characters' posting lists.
 #include <algorithm>
+#include <limits>
 
 #include "index/index.h"
 #include "index/wordplan.h"
@@ -65,8 +66,16 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
             bool onPage = true;
             for (std::size_t k = 0; k < lists && onPage; ++k) {
                 const std::span<const std::uint32_t> docs = tables[k]->Documents();
+                // Pages ascend: gallop from the entry before, then search the last step.
+                std::size_t low = entry[k], step = 1;
+                while (low + step < docs.size() && docs[low + step] < pages[i]) {
+                    low += step;
+                    step *= 2;
+                }
+                const std::size_t high = std::min(docs.size(), low + step + 1);
                 entry[k] = static_cast<std::size_t>(
-                    std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(entry[k]), docs.end(), pages[i]) -
+                    std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(low),
+                                     docs.begin() + static_cast<std::ptrdiff_t>(high), pages[i]) -
                     docs.begin());
                 onPage = entry[k] < docs.size() && docs[entry[k]] == pages[i];
             }
@@ -86,6 +95,14 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
                 read = AddNextPosition(next[k], end[k], value[k]);
             }
             if (!read) continue;
+            if (lists == 1 && plan.n == 1) {
+                // One character: each position read is a hit (EvaluateGreedy stops at
+                // the largest value, which no later position can pass).
+                do {
+                    starts.push_back(value[0]);
+                } while (value[0] != std::numeric_limits<std::uint32_t>::max() && AddNextPosition(next[0], end[0], value[0]));
+                continue;
+            }
             found.clear();
             counts.clear();
             EvaluateGreedy(

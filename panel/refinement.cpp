@@ -66,7 +66,9 @@ std::vector<std::vector<bool>> NearHits(const std::vector<std::vector<std::uint6
     return kept;
 }
 
-// NearHits counted, each word's hit positions given ascending.
+// NearHits counted, each word's hit positions given ascending: the windows
+// [from, from + near] that hold a hit of every word, from at a hit, found in one pass
+// (each word's first hit at or after from only moves on), then the hits inside one.
 std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, std::uint32_t near) {
     for (const auto& word : words) {
         if (word.empty()) return 0;
@@ -78,25 +80,32 @@ std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, s
             return count;
         }
     }
-    const auto windowHoldsAll = [&](std::uint32_t from) {
-        return std::all_of(words.begin(), words.end(), [&](std::span<const std::uint32_t> word) {
-            const auto it = std::lower_bound(word.begin(), word.end(), from);
-            return it != word.end() && *it - from <= near;
-        });
-    };
+    thread_local std::vector<std::uint32_t> all, windows;
+    thread_local std::vector<std::size_t> next;
+    all.clear();
+    for (const auto& word : words) all.insert(all.end(), word.begin(), word.end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    windows.clear();
+    next.assign(words.size(), 0);
+    for (const std::uint32_t from : all) {
+        std::uint32_t reach = from;
+        bool every = true;
+        for (std::size_t w = 0; w < words.size() && every; ++w) {
+            while (next[w] < words[w].size() && words[w][next[w]] < from) ++next[w];
+            every = next[w] < words[w].size();
+            if (every) reach = std::max(reach, words[w][next[w]]);
+        }
+        if (!every) break;
+        if (reach - from <= near) windows.push_back(from);
+    }
+    // A hit counts when the last window starting at or before it reaches it.
     std::uint32_t count = 0;
     for (const auto& word : words) {
+        std::size_t at = 0;
         for (const std::uint32_t start : word) {
-            const std::uint32_t lowest = start - std::min(start, near);
-            bool counts = false;
-            // Such a window may start at the first character of a hit.
-            for (std::size_t v = 0; v < words.size() && !counts; ++v) {
-                for (auto it = std::lower_bound(words[v].begin(), words[v].end(), lowest);
-                     it != words[v].end() && *it <= start && !counts; ++it) {
-                    counts = windowHoldsAll(*it);
-                }
-            }
-            count += counts;
+            while (at < windows.size() && windows[at] <= start) ++at;
+            count += at > 0 && start - windows[at - 1] <= near;
         }
     }
     return count;
@@ -262,10 +271,16 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
     // From the posting lists where their positions tell.
     if (!g_fromPageText && exclude && words.size() == 1 && longerCounts.size() == longerPages.size() &&
         ExclusionBySubtraction(index, words[0], refinement.exclude, variants)) {
+        // Both ascend: one merge. The word's pages may come in another order (an "or"
+        // has none here), which a search of the rest answers.
+        std::size_t at = 0;
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            const auto at = std::lower_bound(longerPages.begin(), longerPages.end(), pages[i]);
-            const std::uint32_t inside =
-                at != longerPages.end() && *at == pages[i] ? longerCounts[static_cast<std::size_t>(at - longerPages.begin())] : 0;
+            if (at < longerPages.size() && longerPages[at] > pages[i]) {
+                at = static_cast<std::size_t>(std::lower_bound(longerPages.begin(), longerPages.end(), pages[i]) -
+                                              longerPages.begin());
+            }
+            while (at < longerPages.size() && longerPages[at] < pages[i]) ++at;
+            const std::uint32_t inside = at < longerPages.size() && longerPages[at] == pages[i] ? longerCounts[at] : 0;
             keep(pages[i], counts[i] - std::min(counts[i], inside));
         }
         pages.resize(kept);
@@ -318,9 +333,16 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
 void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool variants, SearchScope scope,
                    const SearchRefinement& refinement, std::vector<std::uint32_t>& pages,
                    std::vector<std::uint32_t>& counts) {
-    // The pages of the longer word, whose hits of the word may not count.
+    // A one-character word's hits are counted straight off its list, which leaves the
+    // longer word's own search cheaper than one limited to the word's many pages.
     std::vector<std::uint32_t> longerPages, longerCounts;
-    if (!refinement.exclude.empty()) {
+    const std::vector<std::u16string_view> words = KeywordWords(keyword);
+    std::size_t characters = 0;
+    if (words.size() == 1) {
+        for (std::size_t i = 0; i < words[0].size(); ++characters) NextCodePoint(words[0], i);
+    }
+    const bool longerAlone = !refinement.exclude.empty() && characters == 1 && !HasWildcard(words[0]);
+    if (longerAlone) {
         std::u16string longer = refinement.exclude;
         index.SearchAllWords(longer, true, variants);
         longerPages = index.GetHitPages();
@@ -334,6 +356,25 @@ void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool varia
     }
     pages = index.GetHitPages();
     counts = index.GetHitCounts();
+    // Else the longer word only matters on the word's pages: searched there alone
+    // ("and"), its hits are the pages' hits less the word's.
+    if (!refinement.exclude.empty() && !longerAlone && !pages.empty()) {
+        index.SearchWord(refinement.exclude, CIndex::CombineIntersect, true, variants);
+        longerPages = index.GetHitPages();
+        longerCounts = index.GetHitCounts();
+        longerCounts.resize(longerPages.size(), 0);
+        const bool merge = std::is_sorted(pages.begin(), pages.end());
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < longerPages.size(); ++i) {
+            if (merge) {
+                while (at < pages.size() && pages[at] < longerPages[i]) ++at;
+            } else {
+                at = static_cast<std::size_t>(std::find(pages.begin(), pages.end(), longerPages[i]) - pages.begin());
+            }
+            const std::uint32_t own = at < pages.size() && pages[at] == longerPages[i] && at < counts.size() ? counts[at] : 0;
+            longerCounts[i] -= std::min(longerCounts[i], own);
+        }
+    }
     RefineHitPages(index, keyword, variants, scope, refinement, longerPages, longerCounts, pages, counts);
 }
 

@@ -11,6 +11,9 @@
 //   vyn-peers run-fts5 DATA DB VYN_TOOL REPEATS
 //                                       the query table on vyn and FTS5 alone, also
 //                                       for a library; vyn-tool is only timed
+//   vyn-peers refined DATA REPEATS      the table's rows with 近接 or 除外 beside their
+//                                       plain search; exit 1 when the posting lists and
+//                                       the page text count other hits
 //   vyn-peers agree DATA TEXT DB DIR COUNT SEED
 //                                       compares the pages of COUNT random queries
 //                                       drawn from the text; exit 1 on a difference
@@ -35,6 +38,7 @@
 #include "encoding/utf.h"
 #include "index/index.h"
 #include "index/library.h"
+#include "panel/refinement.h"
 
 namespace {
 
@@ -355,6 +359,76 @@ int RunFts5(const std::string& data, const std::string& dbPath, const std::strin
     return ReportDifferences(differences, "FTS5 found the same pages as vyn.\n");
 }
 
+// The refined searches of the table's rows: 近接 10 on the "and" of several words,
+// 除外 of a longer word on one word, each beside the plain search of the same words
+// (both counting hits, as the reader does), with and without variants. The pages and
+// hits counted from the posting lists are checked against those read off each page's
+// text.
+const struct {
+    const char* text;
+    const char* longer;  // nullptr: 近接 10
+} kRefinedQueries[] = {
+    {"不", "不知"},           {"人", "人間"},           {"明月", "明月光"},   {"春風", "春風吹"},
+    {"琵琶", "琵琶行"},       {"黃河", "黃河水"},       {"爲", "爲人"},       {"以爲", "以爲常"},
+    {"長安道", "長安道上"},   {"欲窮千里", "欲窮千里目"}, {"明?月", "明?月光"}, {"春?花", "春?花開"},
+    {"明*月", "明*月光"},     {"黃河*海", "黃河*海水"}, {"明月 長安", nullptr}, {"天 地 人", nullptr},
+};
+constexpr std::uint32_t kRefinedNear = 10;
+
+int RunRefined(const std::string& data, int repeats) {
+    CIndex index;
+    if (!index.Open(data, "Index", IndexScope::kWhole)) return Fail("cannot open the index in " + data);
+    std::printf("| query | refinement | variants | pages plain | pages refined | plain ms | refined ms "
+                "| refined/plain |\n|---|---|---|--:|--:|--:|--:|--:|\n");
+    std::string differences;
+    for (const auto& q : kRefinedQueries) {
+        std::u32string text32;
+        DecodeUtf8(q.text, text32);
+        const std::u16string text = ToU16(text32);
+        SearchRefinement refinement;
+        if (q.longer) {
+            std::u32string longer32;
+            DecodeUtf8(q.longer, longer32);
+            refinement.exclude = ToU16(longer32);
+        } else {
+            refinement.near = kRefinedNear;
+        }
+        const std::string label = q.longer ? std::string("除外 ") + q.longer : "近接 " + std::to_string(kRefinedNear);
+        for (const bool variants : {false, true}) {
+            std::vector<std::uint32_t> pages, counts, textPages, textCounts;
+            const auto refined = [&](std::vector<std::uint32_t>& p, std::vector<std::uint32_t>& c) {
+                std::u16string keyword = text;
+                SearchRefined(index, keyword, 0, variants, SearchScope::kWhole, refinement, p, c);
+            };
+            refined(pages, counts);
+            CountRefinedHitsFromPageText(true);
+            refined(textPages, textCounts);
+            CountRefinedHitsFromPageText(false);
+            if (pages != textPages || counts != textCounts) {
+                differences += std::string("  ") + q.text + " " + label + (variants ? " (variants)" : "") + ": " +
+                               std::to_string(pages.size()) + " pages from the lists, " +
+                               std::to_string(textPages.size()) + " from the text\n";
+            }
+            const std::size_t plainPages = VynPages(index, text, false, variants).size();
+            std::vector<double> tPlain, tRefined;
+            for (int r = 0; r < repeats; ++r) {
+                tPlain.push_back(Seconds([&] { VynPages(index, text, false, variants); }));
+                tRefined.push_back(Seconds([&] {
+                    std::vector<std::uint32_t> p, c;
+                    refined(p, c);
+                }));
+            }
+            std::printf("| %s | %s | %s | %zu | %zu | %s | %s | %s |\n", q.text, label.c_str(), variants ? "yes" : "no",
+                        plainPages, pages.size(), Ms(Median(tPlain)).c_str(), Ms(Median(tRefined)).c_str(),
+                        Ratio(Median(tRefined), Median(tPlain)).c_str());
+        }
+    }
+    std::printf("\nMedians of %d runs; refined: the longer word's search, the words' search and the count "
+                "of the hits that count.\n",
+                repeats);
+    return ReportDifferences(differences, "The lists and the page text counted the same hits.\n");
+}
+
 // A random query drawn from the page text, so that most find something: one
 // character, a phrase, a phrase with "?", two parts around "*" up to 330 characters
 // apart, or "and"/"or" of two such words from different pages.
@@ -493,6 +567,11 @@ int main(int argc, char** argv) {
         if (repeats < 1) return Fail("REPEATS must be at least 1");
         return RunFts5(args[1], args[2], args[3], repeats);
     }
+    if (args.size() == 3 && args[0] == "refined") {
+        const int repeats = std::atoi(args[2].c_str());
+        if (repeats < 1) return Fail("REPEATS must be at least 1");
+        return RunRefined(args[1], repeats);
+    }
     if (args.size() == 7 && args[0] == "agree") {
         const int count = std::atoi(args[5].c_str());
         if (count < 1) return Fail("COUNT must be at least 1");
@@ -501,5 +580,6 @@ int main(int argc, char** argv) {
     }
     return Fail(
         "usage: export DATA TEXT | build-fts5 TEXT DB | build-xapian TEXT DIR | "
-        "run DATA TEXT DB DIR VYN_TOOL REPEATS | run-fts5 DATA DB VYN_TOOL REPEATS | agree DATA TEXT DB DIR COUNT SEED");
+        "run DATA TEXT DB DIR VYN_TOOL REPEATS | run-fts5 DATA DB VYN_TOOL REPEATS | refined DATA REPEATS | "
+        "agree DATA TEXT DB DIR COUNT SEED");
 }
