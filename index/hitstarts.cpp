@@ -59,25 +59,46 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
         const std::size_t lists = tables.size();
         const PostingView view{m_postings, m_blockChain, {}};
         m_gatherBuffers.resize(std::max(m_gatherBuffers.size(), lists));
-        std::vector<std::size_t> entry(lists, 0);
-        std::vector<const std::uint8_t*> next(lists), end(lists);
-        std::vector<std::uint32_t> value(lists);
-        for (std::size_t i = 0; i < pages.size(); ++i, endPage()) {
-            bool onPage = true;
-            for (std::size_t k = 0; k < lists && onPage; ++k) {
-                const std::span<const std::uint32_t> docs = tables[k]->Documents();
+        // First each page's entry in each list (none: kNoEntry), so that the position
+        // data of pages ahead can be fetched while a page is read.
+        constexpr std::uint32_t kNoEntry = UINT32_MAX;
+        std::vector<std::uint32_t> entries(pages.size() * lists, kNoEntry);
+        for (std::size_t k = 0; k < lists; ++k) {
+            const std::span<const std::uint32_t> docs = tables[k]->Documents();
+            std::size_t low = 0;
+            for (std::size_t i = 0; i < pages.size(); ++i) {
                 // Pages ascend: gallop from the entry before, then search the last step.
-                std::size_t low = entry[k], step = 1;
+                std::size_t step = 1;
                 while (low + step < docs.size() && docs[low + step] < pages[i]) {
                     low += step;
                     step *= 2;
                 }
                 const std::size_t high = std::min(docs.size(), low + step + 1);
-                entry[k] = static_cast<std::size_t>(
-                    std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(low),
-                                     docs.begin() + static_cast<std::ptrdiff_t>(high), pages[i]) -
-                    docs.begin());
-                onPage = entry[k] < docs.size() && docs[entry[k]] == pages[i];
+                low = static_cast<std::size_t>(std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(low),
+                                                                docs.begin() + static_cast<std::ptrdiff_t>(high),
+                                                                pages[i]) -
+                                               docs.begin());
+                if (low < docs.size() && docs[low] == pages[i]) entries[i * lists + k] = static_cast<std::uint32_t>(low);
+            }
+        }
+        constexpr std::size_t kAhead = 8;
+        std::vector<const std::uint8_t*> next(lists), end(lists);
+        std::vector<std::uint32_t> value(lists);
+        std::vector<std::size_t> entry(lists);
+        for (std::size_t i = 0; i < pages.size(); ++i, endPage()) {
+            if (i + kAhead < pages.size()) {
+                for (std::size_t k = 0; k < lists; ++k) {
+                    const std::uint32_t ahead = entries[(i + kAhead) * lists + k];
+                    if (ahead == kNoEntry) continue;
+                    const CEntryTable::Location& at = tables[k]->At(ahead);
+                    __builtin_prefetch(m_postings.data() + std::size_t{at.block} * kPostingBlockSize +
+                                       std::min<std::uint32_t>(at.offset, kPostingBlockSize - 1));
+                }
+            }
+            bool onPage = true;
+            for (std::size_t k = 0; k < lists && onPage; ++k) {
+                entry[k] = entries[i * lists + k];
+                onPage = entry[k] != kNoEntry;
             }
             if (!onPage) continue;
             bool read = true;

@@ -80,15 +80,25 @@ std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, s
             return count;
         }
     }
-    thread_local std::vector<std::uint32_t> all, windows;
-    thread_local std::vector<std::size_t> next;
-    all.clear();
-    for (const auto& word : words) all.insert(all.end(), word.begin(), word.end());
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
+    thread_local std::vector<std::uint32_t> windows;
+    thread_local std::vector<std::size_t> next, head;
     windows.clear();
     next.assign(words.size(), 0);
-    for (const std::uint32_t from : all) {
+    head.assign(words.size(), 0);
+    // The hits' first characters in order, each once: the words' lists merged.
+    for (;;) {
+        std::uint32_t from = UINT32_MAX;
+        bool any = false;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            if (head[w] < words[w].size() && (!any || words[w][head[w]] < from)) {
+                from = words[w][head[w]];
+                any = true;
+            }
+        }
+        if (!any) break;
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            while (head[w] < words[w].size() && words[w][head[w]] == from) ++head[w];
+        }
         std::uint32_t reach = from;
         bool every = true;
         for (std::size_t w = 0; w < words.size() && every; ++w) {
