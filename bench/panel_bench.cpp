@@ -16,6 +16,7 @@
 #include <memory>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -58,26 +59,9 @@ private:
     bool m_ready = false;
 };
 
-void SearchToFirstListPage(benchmark::State& state, std::u16string query) {
-    vyn::CPanelLogic* logic = Panel::Instance().Logic();
-    if (!logic) {
-        state.SkipWithError("set VYN_BENCH_DATA to a data folder with a catalog");
-        return;
-    }
-    const std::optional<std::u16string> field = query;
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        logic->OnSearch(u"", {&field, 1});
-        auto page = logic->CurrentRows();
-        rows = page.size();
-        benchmark::DoNotOptimize(page.data());
-    }
-    state.counters["entries"] = static_cast<double>(logic->Search().Results().size());
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-// A refined search to its first list page: near (0 off) or exclude (empty off); beside
-// SearchToFirstListPage of the same words it shows what the refinement costs.
+// A search to its first list page, with a refinement: near (0 off) or exclude (empty
+// off); RefinedSearch beside SearchToFirstListPage of the same words shows what the
+// refinement costs.
 void RefinedSearch(benchmark::State& state, std::u16string query, std::uint32_t near, std::u16string exclude) {
     vyn::CPanelLogic* logic = Panel::Instance().Logic();
     if (!logic) {
@@ -96,6 +80,10 @@ void RefinedSearch(benchmark::State& state, std::u16string query, std::uint32_t 
     logic->Search().SetRefinement({});
     state.counters["entries"] = static_cast<double>(logic->Search().Results().size());
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+void SearchToFirstListPage(benchmark::State& state, std::u16string query) {
+    RefinedSearch(state, std::move(query), 0, {});
 }
 
 // The panel's own share: placing and sorting the engine's pages of one search.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "panel/nodefinder.h"
 #include "textstore/kwic.h"
 
 namespace vyn {
@@ -41,40 +42,6 @@ std::u16string PathOf(const ContentsNodeTag& node) {
     }
     return path.empty() ? node.name : path;
 }
-
-// The first of nodes (in their order) holding a 1-based page: a binary search when
-// the nodes lie in page order without overlaps, as catalogs give them, else a scan.
-class CNodeFinder {
-public:
-    explicit CNodeFinder(const std::vector<const ContentsNodeTag*>& nodes) : m_nodes(nodes) {
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            if (nodes[i]->docID >= 1 && nodes[i]->docNo >= 1) m_holding.push_back(i);
-        }
-        for (std::size_t k = 1; k < m_holding.size() && m_sorted; ++k) {
-            const ContentsNodeTag& before = *nodes[m_holding[k - 1]];
-            m_sorted = nodes[m_holding[k]]->docID > std::int64_t{before.docID} + before.docNo - 1;
-        }
-    }
-
-    // The index in nodes of the node holding docPage; nodes.size() when none does.
-    std::size_t Find(std::int64_t docPage) const {
-        if (!m_sorted) {
-            for (const std::size_t i : m_holding) {
-                if (m_nodes[i]->Contains(docPage)) return i;
-            }
-            return m_nodes.size();
-        }
-        const auto it = std::upper_bound(m_holding.begin(), m_holding.end(), docPage,
-                                         [this](std::int64_t page, std::size_t i) { return page < m_nodes[i]->docID; });
-        if (it == m_holding.begin() || !m_nodes[*(it - 1)]->Contains(docPage)) return m_nodes.size();
-        return *(it - 1);
-    }
-
-private:
-    const std::vector<const ContentsNodeTag*>& m_nodes;
-    std::vector<std::size_t> m_holding;
-    bool m_sorted = true;
-};
 
 }  // namespace
 
@@ -157,7 +124,7 @@ std::vector<DistributionRow> CountDistribution(const CResultEntries& entries, co
     std::vector<DistributionRow> counted(nodes.size());
     const CNodeFinder finder(nodes);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::size_t n = finder.Find(std::int64_t{entries.PageIndex(i)} + 1);
+        const std::size_t n = finder.FindIndex(std::int64_t{entries.PageIndex(i)} + 1);
         if (n == nodes.size()) continue;
         ++counted[n].pages;
         counted[n].hits += entries.Hits(i);

@@ -11,61 +11,13 @@
 
 #include "encoding/charslot.h"
 #include "encoding/utf.h"
+#include "panel/nodefinder.h"
 
 namespace vyn {
 
 namespace {
 
 constexpr std::uint32_t kCountingSortLimit = 1u << 20;
-
-// Finds, among nodes in a fixed order, the first whose page range holds a page.
-// Catalogs list their nodes in page order without overlaps, which allows a binary
-// search; any other order falls back to the scan the order itself defines.
-class CRangeFinder {
-public:
-    explicit CRangeFinder(const std::vector<const ContentsNodeTag*>& nodes) {
-        for (const ContentsNodeTag* node : nodes) {
-            if (node->docID >= 1 && node->docNo >= 1) m_nodes.push_back(node);
-        }
-        for (std::size_t i = 1; i < m_nodes.size() && m_sorted; ++i) {
-            const ContentsNodeTag& before = *m_nodes[i - 1];
-            m_sorted = m_nodes[i]->docID > std::int64_t{before.docID} + before.docNo - 1;
-        }
-    }
-
-    // Pages asked for in rising order mostly fall in the node found last or the next.
-    const ContentsNodeTag* Find(std::int64_t docPage) const {
-        if (!m_sorted) {
-            for (const ContentsNodeTag* node : m_nodes) {
-                if (node->Contains(docPage)) return node;
-            }
-            return nullptr;
-        }
-        for (std::size_t k = m_last; k < m_nodes.size() && k < m_last + 2; ++k) {
-            if (m_nodes[k]->Contains(docPage)) {
-                m_last = k;
-                return m_nodes[k];
-            }
-        }
-        auto it = std::upper_bound(m_nodes.begin(), m_nodes.end(), docPage,
-                                   [](std::int64_t page, const ContentsNodeTag* node) {
-                                       return page < node->docID;
-                                   });
-        if (it == m_nodes.begin()) return nullptr;
-        const ContentsNodeTag* node = *(it - 1);
-        if (!node->Contains(docPage)) return nullptr;
-        m_last = static_cast<std::size_t>(it - 1 - m_nodes.begin());
-        return node;
-    }
-
-    // True when the nodes lie in page order without overlaps.
-    bool Sorted() const { return m_sorted; }
-
-private:
-    std::vector<const ContentsNodeTag*> m_nodes;
-    bool m_sorted = true;
-    mutable std::size_t m_last = 0;
-};
 
 std::u16string NameOf(const ContentsNodeTag* node) { return node ? node->name : std::u16string(); }
 
@@ -143,8 +95,8 @@ std::vector<HitRun> PlaceHits(const ContentsNodeTag& scope, const ScopeLayout& l
                               std::span<const std::uint32_t> hitPages,
                               std::vector<CResultEntries::Place>& places, std::uint32_t& maxPageNo) {
     const std::u16string folder = FolderOf(&scope);
-    const CRangeFinder bookFinder(layout.books);
-    const CRangeFinder volumeFinder(layout.volumes);
+    const CNodeFinder bookFinder(layout.books);
+    const CNodeFinder volumeFinder(layout.volumes);
     std::map<std::pair<const ContentsNodeTag*, const ContentsNodeTag*>, std::uint32_t> known;
     std::vector<HitRun> runs;
     std::pair<const ContentsNodeTag*, const ContentsNodeTag*> lastKey{};
@@ -235,7 +187,7 @@ public:
     CCategoryHits(const std::vector<const ContentsNodeTag*>& categories, std::span<const std::uint32_t> hitPages,
                   std::span<const std::uint32_t> counts)
         : m_pages(categories.size()), m_counts(categories.size()) {
-        const CRangeFinder finder(categories);
+        const CNodeFinder finder(categories);
         if (finder.Sorted() && std::is_sorted(hitPages.begin(), hitPages.end()) &&
             counts.size() >= hitPages.size()) {
             for (std::size_t c = 0; c < categories.size(); ++c) {
