@@ -27,6 +27,16 @@ struct Segment {
     std::size_t Begin() const { return end - length; }
 };
 
+// The segments that hold a searched character: a "*" followed by "?" alone (or by
+// nothing) gives an empty one, which the procedure below must not see.
+inline std::vector<Segment> SearchedSegments(const std::vector<Segment>& segments) {
+    std::vector<Segment> searched;
+    for (const Segment& segment : segments) {
+        if (segment.length > 0) searched.push_back(segment);
+    }
+    return searched;
+}
+
 // Records a passed test on page: the page once and, with countHits, one hit more on
 // it (found tells whether the page was recorded already). False when the page needs
 // no further test: hits are not counted.

@@ -47,10 +47,7 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
     for (const std::int32_t slot : plan.slots) {
         if (!HasList(slot)) return none();
     }
-    std::vector<Segment> segments;
-    for (const Segment& segment : plan.segments) {
-        if (segment.length > 0) segments.push_back(segment);
-    }
+    const std::vector<Segment> segments = SearchedSegments(plan.segments);
     std::vector<std::uint32_t> found, counts;
     // On the entry tables: each list's entry of a page found by its documents.
     std::vector<const CEntryTable*> tables;

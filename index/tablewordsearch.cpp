@@ -26,9 +26,7 @@ TableWordSearch::TableWordSearch(const PostingView& view, std::span<const CEntry
     m_end.assign(k, nullptr);
     m_value.assign(k, 0);
     for (std::size_t i = 0; i < k; ++i) m_base[i] = n - 1 - queryPos[i];
-    for (const Segment& segment : segments) {
-        if (segment.length > 0) m_segments.push_back(segment);
-    }
+    m_segments = SearchedSegments(segments);
     if (m_gather.size() < k) m_gather.resize(k);
     if (restriction) m_restriction = std::span<const std::uint32_t>(*restriction);
     m_restricted = restriction != nullptr;

@@ -85,7 +85,7 @@ std::vector<CIndex::CellHit> CIndex::WordHitsInCell(std::u16string_view word, bo
         }
         hits.push_back(hit);
     };
-    EvaluateGreedy(plan.segments, lists, true, 0, value, advance, pages, counts, onHit);
+    EvaluateGreedy(SearchedSegments(plan.segments), lists, true, 0, value, advance, pages, counts, onHit);
     return hits;
 }
 

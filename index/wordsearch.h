@@ -15,11 +15,8 @@ class WordSearch {
 public:
     WordSearch(std::vector<CPostingCursor>& cursors, const std::vector<std::uint32_t>& queryPos,
                const std::vector<Segment>& segments, std::uint32_t n, bool countHits)
-        : m_cursors(cursors), m_queryPos(queryPos), m_countHits(countHits), m_n(n) {
-        for (const Segment& segment : segments) {
-            if (segment.length > 0) m_segments.push_back(segment);
-        }
-    }
+        : m_cursors(cursors), m_queryPos(queryPos), m_segments(SearchedSegments(segments)), m_countHits(countHits),
+          m_n(n) {}
 
     void Run(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts) {
         for (CPostingCursor& cursor : m_cursors) {

@@ -5,6 +5,7 @@
 
 #include "encoding/charslot.h"
 #include "encoding/utf.h"
+#include "index/wordtext.h"
 #include "textstore/storeformat.h"
 
 namespace vyn {
@@ -214,8 +215,11 @@ std::string_view RefinementProblem(const SearchRefinement& refinement, std::u16s
     if (!refinement.exclude.empty()) {
         const std::vector<std::u16string_view> words = KeywordWords(keyword);
         if (words.size() != 1) return kExcludeNeedsOneWordMessage;
-        if (refinement.exclude.size() <= words[0].size() ||
-            refinement.exclude.find(words[0]) == std::u16string::npos) {
+        // As searched: without the characters the index leaves out.
+        std::u16string word(words[0]), longer = refinement.exclude;
+        DropUnindexed(word);
+        DropUnindexed(longer);
+        if (longer.size() <= word.size() || longer.find(word) == std::u16string::npos) {
             return kExcludeMustHoldWordMessage;
         }
     }

@@ -147,6 +147,9 @@ TEST_F(KwicWildcardRows, OneRowPerCountedMatchHoldingTheMatchedText) {
         {"StarOverGlyphAndLineEnd", u"光*日", 0, TextPart::kWhole, false, 0},
         {"AndWithPlainWord", u"明?月 山", 0, TextPart::kWhole, false, 3},
         {"OrOfTwoWildcardWords", u"明?月 東*明", 1, TextPart::kWhole, false, 5},
+        // Nothing searched after the star: the word is what stands before it.
+        {"StarThenQuestionOnly", u"明*?", 0, TextPart::kWhole, false, 11},
+        {"StarThenFullWidthQuestion", u"明*？", 0, TextPart::kWhole, false, 11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -253,6 +254,66 @@ TEST(RefinementTest, PagesCountsMarksAndRowsAreThoseOfAPlainScan) {
     CountRefinedHitsFromPageText(false);
 }
 
+// Random words, wildcards, signs and longer words of the corpus's characters: the
+// posting lists and the page text count the same hits, on the plain search's pages,
+// never more than it.
+TEST(RefinementTest, RandomRefinementsCountAlikeBothWays) {
+    RefinedCorpus corpus;
+    CPanelLogic& panel = corpus.panel;
+    // Pieces of the pages' text, sometimes with a wildcard or a sign in them.
+    const std::u16string pieces[] = {u"明月", u"長安", u"舍利", u"弗", u"人", u"之", u"天", u"地",
+                                     u"月", u"明", u"朙", u"利", u"言", u"子", u"光", u"長"};
+    std::mt19937 random(7);
+    const auto word = [&] {
+        std::u16string text = pieces[random() % std::size(pieces)];
+        switch (random() % 8) {
+            case 0: text += u"?"; break;
+            case 1: text += u"*" + pieces[random() % std::size(pieces)]; break;
+            case 2: text = u"？" + text; break;
+            case 3: text += u"，"; break;
+            default: break;
+        }
+        return text;
+    };
+    std::size_t refined = 0;
+    for (int round = 0; round < 400; ++round) {
+        const bool exclude = round % 2 == 0;
+        std::u16string query = word();
+        if (!exclude) query += u" " + word() + (round % 3 == 0 ? u" " + word() : u"");
+        SearchRefinement refinement;
+        if (exclude) {
+            const std::u16string other = pieces[random() % std::size(pieces)];
+            refinement.exclude = random() % 2 ? other + query : query + other;
+        } else {
+            refinement.near = 1 + random() % 12;
+        }
+        const bool variants = round % 5 != 0;
+        SCOPED_TRACE(U8(query) + " near " + std::to_string(refinement.near) + " exclude " + U8(refinement.exclude));
+        panel.Search().SetVariants(variants);
+        std::map<std::uint32_t, std::uint32_t> plain;
+        panel.Search().SetRefinement({});
+        std::optional<std::u16string> field = query;
+        ASSERT_EQ(panel.OnSearch(u"", {&field, 1}), CSearchCommand::Outcome::kSearched);
+        for (const SearchNodeTag& e : panel.Search().Results()) plain[e.pageIndex] = e.hits;
+        std::map<std::uint32_t, std::uint32_t> found[2];
+        for (const bool fromText : {false, true}) {
+            CountRefinedHitsFromPageText(fromText);
+            panel.Search().SetRefinement(refinement);
+            if (panel.OnSearch(u"", {&field, 1}) != CSearchCommand::Outcome::kSearched) break;
+            for (const SearchNodeTag& e : panel.Search().Results()) found[fromText][e.pageIndex] = e.hits;
+        }
+        CountRefinedHitsFromPageText(false);
+        EXPECT_EQ(found[0], found[1]);
+        for (const auto& [page, hits] : found[0]) {
+            ASSERT_TRUE(plain.count(page));
+            EXPECT_LE(hits, plain[page]);
+        }
+        refined += !found[0].empty() && found[0] != plain;
+    }
+    // The draw is worth its name: many searches lost hits to their refinement.
+    EXPECT_GT(refined, 20u);
+}
+
 TEST(RefinementTest, ARefinementThatCannotApplyIsRefusedAndChangesNothing) {
     const struct {
         const char* query;
@@ -266,6 +327,7 @@ TEST(RefinementTest, ARefinementThatCannotApplyIsRefusedAndChangesNothing) {
         {"舍利 子", 0, 0, "舍利弗", kExcludeNeedsOneWordMessage},
         {"舍利", 0, 0, "舍利", kExcludeMustHoldWordMessage},
         {"舍利", 0, 0, "利弗", kExcludeMustHoldWordMessage},
+        {"舍利", 0, 0, "舍利,", kExcludeMustHoldWordMessage},
     };
     RefinedCorpus corpus;
     CPanelLogic& panel = corpus.panel;
