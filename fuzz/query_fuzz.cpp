@@ -1,6 +1,7 @@
 // Queries on the seed corpus's index in each scope: any UTF-16 text, lone surrogates
-// and NULs included, through CountWords, SearchAllWords, SearchAnyWord and the hit
-// page of the first result. Input: one byte of options, then the query (UTF-16LE).
+// and NULs included, through CountWords, SearchAllWords, SearchAnyWord, the hit page
+// of the first result with each word's hits on it, and where each word's hits begin. Input: one byte of options, then the query (UTF-16LE).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "fuzz/fuzzinput.h"
 #include "fuzz/seedcorpus.h"
 #include "index/index.h"
+#include "textstore/kwic.h"
 
 namespace {
 
@@ -44,10 +46,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (words == 0 && (allTotal != 0 || anyTotal != 0)) std::abort();
     // Every page holding all words holds at least one.
     if (words > 0 && !allPages.empty() && index.GetHitPages().empty()) std::abort();
-    for (std::uint32_t page : index.GetHitPages()) {
+    const std::vector<std::uint32_t> pages = index.GetHitPages();
+    // Each word's hits on the first hit page's cells (hits in context) and where they
+    // begin on every page holding all words (近接).
+    std::vector<std::u16string_view> pieces;
+    for (std::size_t start = 0, end; start <= query.size(); start = end + 1) {
+        end = std::min(query.find_first_of(u" \u3000", start), query.size());
+        if (end > start) pieces.push_back(std::u16string_view(query).substr(start, end - start));
+    }
+    for (std::uint32_t page : pages) {
         ByteString out;
-        index.RenderHitPage(page, out, query, static_cast<SearchScope>(options % 3), variants);
+        const auto scope = static_cast<SearchScope>(options % 3);
+        index.RenderHitPage(page, out, query, scope, variants);
+        for (const KwicCell& cell : ReadKwicCells(out, true)) {
+            if (cell.spans.size() != cell.text.size()) std::abort();
+            for (const std::u16string_view word : pieces) {
+                for (const CIndex::CellHit& hit : index.WordHitsInCell(word, variants, scope, cell)) {
+                    if (hit.begin > hit.end || hit.end > cell.text.size()) std::abort();
+                }
+            }
+        }
         break;
+    }
+    std::vector<std::uint32_t> sorted = allPages, starts, first;
+    std::sort(sorted.begin(), sorted.end());
+    for (const std::u16string_view word : pieces) {
+        if (index.WordHitStarts(word, variants, sorted, starts, first) && first.size() != sorted.size() + 1) {
+            std::abort();
+        }
     }
     return 0;
 }
