@@ -7,8 +7,9 @@
 
 namespace vyn {
 
-bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span<const std::uint32_t> pages,
-                           std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& first) {
+bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants,
+                           std::span<const std::uint32_t> pages, std::vector<std::uint32_t>& starts,
+                           std::vector<std::uint32_t>& first) {
     starts.clear();
     first.assign(1, 0);
     // Ends page i's run of starts (first[i + 1]); every page gets one, empty or not.
@@ -25,9 +26,11 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
                 local.push_back(pages[to] - static_cast<std::uint32_t>(base));
             }
             if (local.empty()) continue;
-            if (!m_members[m]->WordHitStarts(word, useVariants, local, memberStarts, memberFirst)) return false;
+            if (!m_members[m]->WordHitStarts(word, useVariants, local, memberStarts, memberFirst))
+                return false;
             for (std::size_t i = 0; i < local.size(); ++i) {
-                starts.insert(starts.end(), memberStarts.begin() + memberFirst[i], memberStarts.begin() + memberFirst[i + 1]);
+                starts.insert(starts.end(), memberStarts.begin() + memberFirst[i],
+                              memberStarts.begin() + memberFirst[i + 1]);
                 endPage();
             }
             at += local.size();
@@ -71,11 +74,12 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
                     step *= 2;
                 }
                 const std::size_t high = std::min(docs.size(), low + step + 1);
-                low = static_cast<std::size_t>(std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(low),
-                                                                docs.begin() + static_cast<std::ptrdiff_t>(high),
-                                                                pages[i]) -
-                                               docs.begin());
-                if (low < docs.size() && docs[low] == pages[i]) entries[i * lists + k] = static_cast<std::uint32_t>(low);
+                low = static_cast<std::size_t>(
+                    std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(low),
+                                     docs.begin() + static_cast<std::ptrdiff_t>(high), pages[i]) -
+                    docs.begin());
+                if (low < docs.size() && docs[low] == pages[i])
+                    entries[i * lists + k] = static_cast<std::uint32_t>(low);
             }
         }
         constexpr std::size_t kAhead = 8;
@@ -88,7 +92,8 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
                     const std::uint32_t ahead = entries[(i + kAhead) * lists + k];
                     if (ahead == kNoEntry) continue;
                     const CEntryTable::Location& at = tables[k]->At(ahead);
-                    __builtin_prefetch(m_postings.data() + std::size_t{at.block} * kPostingBlockSize +
+                    __builtin_prefetch(m_postings.data() +
+                                       std::size_t{at.block} * kPostingBlockSize +
                                        std::min<std::uint32_t>(at.offset, kPostingBlockSize - 1));
                 }
             }
@@ -102,7 +107,8 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
             for (std::size_t k = 0; k < lists && read; ++k) {
                 const CEntryTable::Location& at = tables[k]->At(entry[k]);
                 if (std::uint32_t{at.offset} + at.bytes <= kPostingBlockSize) {
-                    next[k] = m_postings.data() + std::size_t{at.block} * kPostingBlockSize + at.offset;
+                    next[k] =
+                        m_postings.data() + std::size_t{at.block} * kPostingBlockSize + at.offset;
                     end[k] = next[k] + at.bytes;
                 } else {
                     tables[k]->Gather(view, entry[k], m_gatherBuffers[k]);
@@ -118,15 +124,16 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
                 // the largest value, which no later position can pass).
                 do {
                     starts.push_back(value[0]);
-                } while (value[0] != std::numeric_limits<std::uint32_t>::max() && AddNextPosition(next[0], end[0], value[0]));
+                } while (value[0] != std::numeric_limits<std::uint32_t>::max() &&
+                         AddNextPosition(next[0], end[0], value[0]));
                 continue;
             }
             found.clear();
             counts.clear();
             EvaluateGreedy(
                 segments, lists, true, pages[i], [&](std::size_t k) { return value[k]; },
-                [&](std::size_t k) { return AddNextPosition(next[k], end[k], value[k]); }, found, counts,
-                [&] { starts.push_back(value[0] - std::min(value[0], plan.n - 1)); });
+                [&](std::size_t k) { return AddNextPosition(next[k], end[k], value[k]); }, found,
+                counts, [&] { starts.push_back(value[0] - std::min(value[0], plan.n - 1)); });
         }
         return true;
     }
@@ -146,7 +153,8 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
         bool onPage = true;
         for (CPostingCursor& cursor : cursors) {
             while (cursor.Document() < page) {
-                if (cursor.AtLastEntry() || !cursor.SkipEntry() || !cursor.ReadEntryHead()) return rest();
+                if (cursor.AtLastEntry() || !cursor.SkipEntry() || !cursor.ReadEntryHead())
+                    return rest();
             }
             onPage = onPage && cursor.Document() == page;
         }
@@ -161,9 +169,13 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants, std::span
         counts.clear();
         // A hit begins n - 1 before the aligned value of its characters.
         EvaluateGreedy(
-            segments, cursors.size(), true, page, [&](std::size_t k) { return cursors[k].Position(); },
+            segments, cursors.size(), true, page,
+            [&](std::size_t k) { return cursors[k].Position(); },
             [&](std::size_t k) { return cursors[k].ReadPosition(); }, found, counts,
-            [&] { starts.push_back(cursors[0].Position() - std::min(cursors[0].Position(), plan.n - 1)); });
+            [&] {
+                starts.push_back(cursors[0].Position() -
+                                 std::min(cursors[0].Position(), plan.n - 1));
+            });
     }
     return true;
 }

@@ -43,9 +43,11 @@ public:
                 return m_holding[k];
             }
         }
-        const auto it = std::upper_bound(m_holding.begin(), m_holding.end(), docPage,
-                                         [this](std::int64_t page, std::size_t i) { return page < m_nodes[i]->docID; });
-        if (it == m_holding.begin() || !m_nodes[*(it - 1)]->Contains(docPage)) return m_nodes.size();
+        const auto it = std::upper_bound(
+            m_holding.begin(), m_holding.end(), docPage,
+            [this](std::int64_t page, std::size_t i) { return page < m_nodes[i]->docID; });
+        if (it == m_holding.begin() || !m_nodes[*(it - 1)]->Contains(docPage))
+            return m_nodes.size();
         m_last = static_cast<std::size_t>(it - 1 - m_holding.begin());
         return *(it - 1);
     }

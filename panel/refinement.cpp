@@ -25,7 +25,8 @@ std::vector<std::uint32_t> SegmentsOf(const KwicCell& cell) {
     for (std::size_t i = 0; i < cell.text.size(); ++i) {
         const bool mark = cell.positions[i] == kNoPosition;
         if (i > 0) {
-            const bool apart = mark || cell.positions[i - 1] == kNoPosition || cell.notes[i] != cell.notes[i - 1] ||
+            const bool apart = mark || cell.positions[i - 1] == kNoPosition ||
+                               cell.notes[i] != cell.notes[i - 1] ||
                                cell.positions[i] != cell.positions[i - 1] + 1;
             if (apart) ++segment;
         }
@@ -37,7 +38,8 @@ std::vector<std::uint32_t> SegmentsOf(const KwicCell& cell) {
 // Per word, which of its hits (keys: where they begin, apart by more than near between
 // segments) stand near hits of all the others: some window [from, from + near]
 // holding the hit holds a hit of every word.
-std::vector<std::vector<bool>> NearHits(const std::vector<std::vector<std::uint64_t>>& keys, std::uint64_t near) {
+std::vector<std::vector<bool>> NearHits(const std::vector<std::vector<std::uint64_t>>& keys,
+                                        std::uint64_t near) {
     std::vector<std::vector<std::uint64_t>> sorted = keys;
     std::vector<std::uint64_t> all;
     for (auto& word : sorted) {
@@ -47,10 +49,11 @@ std::vector<std::vector<bool>> NearHits(const std::vector<std::vector<std::uint6
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
     const auto windowHoldsAll = [&](std::uint64_t from) {
-        return std::all_of(sorted.begin(), sorted.end(), [&](const std::vector<std::uint64_t>& word) {
-            const auto it = std::lower_bound(word.begin(), word.end(), from);
-            return it != word.end() && *it - from <= near;
-        });
+        return std::all_of(sorted.begin(), sorted.end(),
+                           [&](const std::vector<std::uint64_t>& word) {
+                               const auto it = std::lower_bound(word.begin(), word.end(), from);
+                               return it != word.end() && *it - from <= near;
+                           });
     };
     std::vector<std::vector<bool>> kept(keys.size());
     for (std::size_t w = 0; w < keys.size(); ++w) {
@@ -77,7 +80,8 @@ std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, s
             std::vector<std::vector<std::uint64_t>> keys;
             for (const auto& w : words) keys.emplace_back(w.begin(), w.end());
             std::uint32_t count = 0;
-            for (const auto& kept : NearHits(keys, near)) count += static_cast<std::uint32_t>(std::count(kept.begin(), kept.end(), true));
+            for (const auto& kept : NearHits(keys, near))
+                count += static_cast<std::uint32_t>(std::count(kept.begin(), kept.end(), true));
             return count;
         }
     }
@@ -123,13 +127,15 @@ std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, s
 }
 
 // The hits of each word that stand near hits of all the others (see SearchRefinement).
-void KeepNear(std::vector<std::vector<CIndex::CellHit>>& hits, const KwicCell& cell, std::uint32_t near) {
+void KeepNear(std::vector<std::vector<CIndex::CellHit>>& hits, const KwicCell& cell,
+              std::uint32_t near) {
     const std::vector<std::uint32_t> segments = SegmentsOf(cell);
     // A segment's keys lie far beyond the one's before it.
     std::vector<std::vector<std::uint64_t>> keys(hits.size());
     for (std::size_t w = 0; w < hits.size(); ++w) {
         for (const CIndex::CellHit& hit : hits[w]) {
-            const std::uint64_t segment = hit.begin < segments.size() ? segments[hit.begin] : UINT32_MAX;
+            const std::uint64_t segment =
+                hit.begin < segments.size() ? segments[hit.begin] : UINT32_MAX;
             keys[w].push_back(segment << 32 | hit.begin);
         }
     }
@@ -169,8 +175,8 @@ bool OverlapsItself(const std::u32string& text) {
 // The hits of word inside longer on a page are as many as longer's hits there when the
 // word stands once in longer and neither can overlap itself: each occurrence of longer
 // then holds one of the word, and the search counts every occurrence of both.
-bool ExclusionBySubtraction(const CIndex& index, std::u16string_view word, std::u16string_view longer,
-                            bool variants) {
+bool ExclusionBySubtraction(const CIndex& index, std::u16string_view word,
+                            std::u16string_view longer, bool variants) {
     const std::u32string w = FoldedWord(index, word, variants);
     const std::u32string l = FoldedWord(index, longer, variants);
     if (w.empty() || l.size() <= w.size() || OverlapsItself(w) || OverlapsItself(l)) return false;
@@ -209,7 +215,8 @@ std::vector<std::u16string_view> KeywordWords(std::u16string_view keyword) {
     return words;
 }
 
-std::string_view RefinementProblem(const SearchRefinement& refinement, std::u16string_view keyword, int andOr) {
+std::string_view RefinementProblem(const SearchRefinement& refinement, std::u16string_view keyword,
+                                   int andOr) {
     if (refinement.near > SearchRefinement::kMaxNear) return kNearTooFarMessage;
     if (refinement.near > 0 && andOr == 1) return kNearNeedsAndMessage;
     if (!refinement.exclude.empty()) {
@@ -226,15 +233,16 @@ std::string_view RefinementProblem(const SearchRefinement& refinement, std::u16s
     return {};
 }
 
-std::vector<CIndex::CellHit> RefinedCellHits(const CIndex& engine, std::u16string_view keyword, bool variants,
-                                             SearchScope scope, const KwicCell& cell,
+std::vector<CIndex::CellHit> RefinedCellHits(const CIndex& engine, std::u16string_view keyword,
+                                             bool variants, SearchScope scope, const KwicCell& cell,
                                              const SearchRefinement& refinement) {
     std::vector<std::vector<CIndex::CellHit>> hits;
     for (const std::u16string_view word : KeywordWords(keyword)) {
         hits.push_back(engine.WordHitsInCell(word, variants, scope, cell));
     }
     if (!refinement.exclude.empty()) {
-        const std::vector<CIndex::CellHit> longer = engine.WordHitsInCell(refinement.exclude, variants, scope, cell);
+        const std::vector<CIndex::CellHit> longer =
+            engine.WordHitsInCell(refinement.exclude, variants, scope, cell);
         for (auto& word : hits) {
             std::erase_if(word, [&](const CIndex::CellHit& hit) {
                 return std::any_of(longer.begin(), longer.end(), [&](const CIndex::CellHit& outer) {
@@ -268,8 +276,9 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
             sortedCounts.push_back(count);
         }
         longerPages = sortedPages;
-        longerCounts = longerCounts.size() == sortedPages.size() ? std::span<const std::uint32_t>(sortedCounts)
-                                                                 : std::span<const std::uint32_t>();
+        longerCounts = longerCounts.size() == sortedPages.size()
+                           ? std::span<const std::uint32_t>(sortedCounts)
+                           : std::span<const std::uint32_t>();
     }
     const std::vector<std::u16string_view> words = KeywordWords(keyword);
     const bool exclude = !refinement.exclude.empty();
@@ -283,18 +292,21 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
         ++kept;
     };
     // From the posting lists where their positions tell.
-    if (!g_fromPageText && exclude && words.size() == 1 && longerCounts.size() == longerPages.size() &&
+    if (!g_fromPageText && exclude && words.size() == 1 &&
+        longerCounts.size() == longerPages.size() &&
         ExclusionBySubtraction(index, words[0], refinement.exclude, variants)) {
         // Both ascend: one merge. The word's pages may come in another order (an "or"
         // has none here), which a search of the rest answers.
         std::size_t at = 0;
         for (std::size_t i = 0; i < pages.size(); ++i) {
             if (at < longerPages.size() && longerPages[at] > pages[i]) {
-                at = static_cast<std::size_t>(std::lower_bound(longerPages.begin(), longerPages.end(), pages[i]) -
-                                              longerPages.begin());
+                at = static_cast<std::size_t>(
+                    std::lower_bound(longerPages.begin(), longerPages.end(), pages[i]) -
+                    longerPages.begin());
             }
             while (at < longerPages.size() && longerPages[at] < pages[i]) ++at;
-            const std::uint32_t inside = at < longerPages.size() && longerPages[at] == pages[i] ? longerCounts[at] : 0;
+            const std::uint32_t inside =
+                at < longerPages.size() && longerPages[at] == pages[i] ? longerCounts[at] : 0;
             keep(pages[i], counts[i] - std::min(counts[i], inside));
         }
         pages.resize(kept);
@@ -312,7 +324,8 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
             std::vector<std::span<const std::uint32_t>> onPage(words.size());
             for (std::size_t i = 0; i < pages.size(); ++i) {
                 for (std::size_t w = 0; w < words.size(); ++w) {
-                    onPage[w] = std::span<const std::uint32_t>(starts[w]).subspan(first[w][i], first[w][i + 1] - first[w][i]);
+                    onPage[w] = std::span<const std::uint32_t>(starts[w]).subspan(
+                        first[w][i], first[w][i + 1] - first[w][i]);
                 }
                 keep(pages[i], CountNear(onPage, refinement.near));
             }
@@ -328,7 +341,8 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const std::uint32_t record = pages[i];
         std::uint32_t count = counts[i];
-        const bool read = near || (exclude && std::binary_search(longerPages.begin(), longerPages.end(), record));
+        const bool read =
+            near || (exclude && std::binary_search(longerPages.begin(), longerPages.end(), record));
         if (read) {
             count = 0;
             std::uint32_t local = record;
@@ -344,9 +358,9 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
     counts.resize(kept);
 }
 
-void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool variants, SearchScope scope,
-                   const SearchRefinement& refinement, std::vector<std::uint32_t>& pages,
-                   std::vector<std::uint32_t>& counts) {
+void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool variants,
+                   SearchScope scope, const SearchRefinement& refinement,
+                   std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts) {
     // A one-character word's hits are counted straight off its list, which leaves the
     // longer word's own search cheaper than one limited to the word's many pages.
     std::vector<std::uint32_t> longerPages, longerCounts;
@@ -355,7 +369,8 @@ void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool varia
     if (words.size() == 1) {
         for (std::size_t i = 0; i < words[0].size(); ++characters) NextCodePoint(words[0], i);
     }
-    const bool longerAlone = !refinement.exclude.empty() && characters == 1 && !HasWildcard(words[0]);
+    const bool longerAlone =
+        !refinement.exclude.empty() && characters == 1 && !HasWildcard(words[0]);
     if (longerAlone) {
         std::u16string longer = refinement.exclude;
         index.SearchAllWords(longer, true, variants);
@@ -383,18 +398,23 @@ void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool varia
             if (merge) {
                 while (at < pages.size() && pages[at] < longerPages[i]) ++at;
             } else {
-                at = static_cast<std::size_t>(std::find(pages.begin(), pages.end(), longerPages[i]) - pages.begin());
+                at = static_cast<std::size_t>(
+                    std::find(pages.begin(), pages.end(), longerPages[i]) - pages.begin());
             }
-            const std::uint32_t own = at < pages.size() && pages[at] == longerPages[i] && at < counts.size() ? counts[at] : 0;
+            const std::uint32_t own =
+                at < pages.size() && pages[at] == longerPages[i] && at < counts.size() ? counts[at]
+                                                                                       : 0;
             longerCounts[i] -= std::min(longerCounts[i], own);
         }
     }
-    RefineHitPages(index, keyword, variants, scope, refinement, longerPages, longerCounts, pages, counts);
+    RefineHitPages(index, keyword, variants, scope, refinement, longerPages, longerCounts, pages,
+                   counts);
 }
 
-int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out, std::u16string_view keyword,
-                         SearchScope scope, bool variants, const SearchRefinement& refinement,
-                         std::vector<KwicHit>* hitsInContext, std::size_t context) {
+int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out,
+                         std::u16string_view keyword, SearchScope scope, bool variants,
+                         const SearchRefinement& refinement, std::vector<KwicHit>* hitsInContext,
+                         std::size_t context) {
     out.clear();
     ByteString page;
     KwicCell cell;
@@ -404,10 +424,12 @@ int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out, s
     if (!ReadTextCell(index, record, page, cell)) {
         // A page without its text cell shows unmarked.
         std::uint64_t pageNumber = 0;
-        if (index.GetPageNumber(record, pageNumber) && index.ReadPage(record, page)) out = std::move(page);
+        if (index.GetPageNumber(record, pageNumber) && index.ReadPage(record, page))
+            out = std::move(page);
         return 0;
     }
-    std::vector<CIndex::CellHit> hits = RefinedCellHits(*engine, keyword, variants, scope, cell, refinement);
+    std::vector<CIndex::CellHit> hits =
+        RefinedCellHits(*engine, keyword, variants, scope, cell, refinement);
     std::erase_if(hits, [&](const CIndex::CellHit& hit) {
         return hit.begin >= hit.end || hit.end > cell.spans.size();
     });
@@ -424,7 +446,8 @@ int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out, s
     int anchors = 0;
     if (hitsInContext) {
         for (std::size_t k = 0; k < hits.size(); ++k) {
-            hitsInContext->push_back(KwicHitIn(cell, static_cast<int>(k), hits[k].begin, hits[k].end, context));
+            hitsInContext->push_back(
+                KwicHitIn(cell, static_cast<int>(k), hits[k].begin, hits[k].end, context));
         }
     }
     std::size_t h = 0;
@@ -456,7 +479,8 @@ int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out, s
             Append(out, kHighlightOpen);
         } else {
             char anchor[40];
-            const int n = std::snprintf(anchor, sizeof anchor, "<a name=\"%04d\"></a>", insert.anchor);
+            const int n =
+                std::snprintf(anchor, sizeof anchor, "<a name=\"%04d\"></a>", insert.anchor);
             Append(out, std::string_view(anchor, static_cast<std::size_t>(n)));
         }
     }

@@ -30,9 +30,9 @@ struct SearchRefinement {
     bool operator==(const SearchRefinement&) const = default;
 };
 
-inline constexpr std::string_view kNearNeedsAndMessage =
-    "近接の指定は and の検索でだけ使えます。";
-inline constexpr std::string_view kNearTooFarMessage = "近接の文字数は 1 から 999 までで指定して下さい。";
+inline constexpr std::string_view kNearNeedsAndMessage = "近接の指定は and の検索でだけ使えます。";
+inline constexpr std::string_view kNearTooFarMessage =
+    "近接の文字数は 1 から 999 までで指定して下さい。";
 inline constexpr std::string_view kExcludeNeedsOneWordMessage =
     "除外の指定は一語の検索でだけ使えます。";
 inline constexpr std::string_view kExcludeMustHoldWordMessage =
@@ -40,15 +40,16 @@ inline constexpr std::string_view kExcludeMustHoldWordMessage =
 
 // What keeps refinement from applying to keyword searched with andOr (0 "and", 1 "or");
 // empty when it applies.
-std::string_view RefinementProblem(const SearchRefinement& refinement, std::u16string_view keyword, int andOr);
+std::string_view RefinementProblem(const SearchRefinement& refinement, std::u16string_view keyword,
+                                   int andOr);
 
 // The words of keyword, split at U+0020 and U+3000, empty ones dropped.
 std::vector<std::u16string_view> KeywordWords(std::u16string_view keyword);
 
 // The hits that count in cell (the text cell of a page), each word's hits in turn as
 // CIndex::WordHitsInCell gives them, those refinement rules out dropped.
-std::vector<CIndex::CellHit> RefinedCellHits(const CIndex& engine, std::u16string_view keyword, bool variants,
-                                             SearchScope scope, const KwicCell& cell,
+std::vector<CIndex::CellHit> RefinedCellHits(const CIndex& engine, std::u16string_view keyword,
+                                             bool variants, SearchScope scope, const KwicCell& cell,
                                              const SearchRefinement& refinement);
 
 // Narrows the result list of a search of keyword (pages ascending and counts parallel,
@@ -78,17 +79,18 @@ void CountRefinedHitsFromPageText(bool fromText);
 // searched first): pages and counts get the pages where hits count and their
 // numbers. The index's result list is then the words' plain one; keyword is left as
 // the engine leaves it. Requires: refinement is active.
-void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool variants, SearchScope scope,
-                   const SearchRefinement& refinement, std::vector<std::uint32_t>& pages,
-                   std::vector<std::uint32_t>& counts);
+void SearchRefined(CIndex& index, std::u16string& keyword, int andOr, bool variants,
+                   SearchScope scope, const SearchRefinement& refinement,
+                   std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts);
 
 // The page of record with the hits that count marked as a plain search marks its hits,
 // one anchor per hit numbered from 0 in page order; overlapping hits share one
 // highlight. Returns the number of anchors; 0, out empty, when the page cannot be read.
 // With hitsInContext, appends each hit in anchor order with up to context characters
 // on either side (see ExtractKwic).
-int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out, std::u16string_view keyword,
-                         SearchScope scope, bool variants, const SearchRefinement& refinement,
+int RenderRefinedHitPage(CIndex& index, std::uint32_t record, ByteString& out,
+                         std::u16string_view keyword, SearchScope scope, bool variants,
+                         const SearchRefinement& refinement,
                          std::vector<KwicHit>* hitsInContext = nullptr, std::size_t context = 0);
 
 }  // namespace vyn

@@ -1,7 +1,5 @@
 #include "panelui/advancedsearchdialog.h"
 
-#include <algorithm>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -14,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/qtstrings.h"
 
@@ -22,7 +21,8 @@ namespace vyn {
 namespace {
 
 // Radio buttons in a row inside a titled box.
-QGroupBox* RadioRow(QWidget* parent, const QString& title, std::initializer_list<QRadioButton*> buttons) {
+QGroupBox* RadioRow(QWidget* parent, const QString& title,
+                    std::initializer_list<QRadioButton*> buttons) {
     auto* box = new QGroupBox(title, parent);
     auto* row = new QHBoxLayout(box);
     auto* group = new QButtonGroup(box);
@@ -58,9 +58,11 @@ CAdvancedSearchDialog::CAdvancedSearchDialog(QWidget* parent, const AdvancedQuer
     m_parts[0] = new QRadioButton(QStringLiteral("全文"));
     m_parts[1] = new QRadioButton(QStringLiteral("正文"));
     m_parts[2] = new QRadioButton(QStringLiteral("注釈"));
-    for (QRadioButton* part : m_parts) part->setAccessibleName(QStringLiteral("検索対象：") + part->text());
+    for (QRadioButton* part : m_parts)
+        part->setAccessibleName(QStringLiteral("検索対象：") + part->text());
     m_parts[std::clamp(initial.part, 0, 2)]->setChecked(true);
-    QGroupBox* parts = RadioRow(this, QStringLiteral("検索対象"), {m_parts[0], m_parts[1], m_parts[2]});
+    QGroupBox* parts =
+        RadioRow(this, QStringLiteral("検索対象"), {m_parts[0], m_parts[1], m_parts[2]});
 
     m_variants = new QCheckBox(QStringLiteral("異体字も検索する"), this);
     m_variants->setAccessibleName(QStringLiteral("異体字も検索する"));
@@ -88,8 +90,9 @@ CAdvancedSearchDialog::CAdvancedSearchDialog(QWidget* parent, const AdvancedQuer
     nearRow->addWidget(m_near);
     nearRow->addStretch(1);
     auto* nearNote = new QLabel(
-        QStringLiteral("すべての語が同じ段落の本文（または同じ注）の中で、最初の語の頭から最後の語の頭まで"
-                       "この文字数以内に並ぶ箇所だけを数え、印を付けます。"),
+        QStringLiteral(
+            "すべての語が同じ段落の本文（または同じ注）の中で、最初の語の頭から最後の語の頭まで"
+            "この文字数以内に並ぶ箇所だけを数え、印を付けます。"),
         this);
     nearNote->setWordWrap(true);
 
