@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "index/postingcursor.h"
@@ -67,6 +68,19 @@ public:
     // Copies the position data of entry into out, following the block chain.
     // Requires: the table was built from view, which has not changed since.
     void Gather(const PostingView& view, std::size_t entry, std::vector<std::uint8_t>& out) const;
+    // The position data of entry: in place when it lies in one block, else gathered
+    // into buffer (valid until its next use). Requires as Gather.
+    std::pair<const std::uint8_t*, const std::uint8_t*> PositionData(
+        const PostingView& view, std::size_t entry, std::vector<std::uint8_t>& buffer) const {
+        const Location& at = At(entry);
+        if (std::uint32_t{at.offset} + at.bytes <= kPostingBlockSize) {
+            const std::uint8_t* const data =
+                view.bytes.data() + std::size_t{at.block} * kPostingBlockSize + at.offset;
+            return {data, data + at.bytes};
+        }
+        Gather(view, entry, buffer);
+        return {buffer.data(), buffer.data() + buffer.size()};
+    }
 
 private:
     std::vector<std::uint32_t> m_documents;

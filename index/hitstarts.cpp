@@ -1,6 +1,7 @@
 // Where a word's hits begin on given pages, read from its characters' posting lists.
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "index/index.h"
 #include "index/wordplan.h"
@@ -52,130 +53,79 @@ bool CIndex::WordHitStarts(std::u16string_view word, bool useVariants,
     }
     const std::vector<Segment> segments = SearchedSegments(plan.segments);
     std::vector<std::uint32_t> found, counts;
-    // On the entry tables: each list's entry of a page found by its documents.
+    // On the entry tables: each list's entry of a page found by its documents. A list
+    // without one (a damaged list), or plain evaluation, is answered from the text.
     std::vector<const CEntryTable*> tables;
     DropTablesOverBudget();
-    if (!m_plainEvaluation && TablesOf(plan.slots, tables)) {
-        const std::size_t lists = tables.size();
-        const PostingView view{m_postings, m_blockChain, {}};
-        m_gatherBuffers.resize(std::max(m_gatherBuffers.size(), lists));
-        // First each page's entry in each list (none: kNoEntry), so that the position
-        // data of pages ahead can be fetched while a page is read.
-        constexpr std::uint32_t kNoEntry = UINT32_MAX;
-        std::vector<std::uint32_t> entries(pages.size() * lists, kNoEntry);
-        for (std::size_t k = 0; k < lists; ++k) {
-            const std::span<const std::uint32_t> docs = tables[k]->Documents();
-            std::size_t low = 0;
-            for (std::size_t i = 0; i < pages.size(); ++i) {
-                // Pages ascend: gallop from the entry before, then search the last step.
-                std::size_t step = 1;
-                while (low + step < docs.size() && docs[low + step] < pages[i]) {
-                    low += step;
-                    step *= 2;
-                }
-                const std::size_t high = std::min(docs.size(), low + step + 1);
-                low = static_cast<std::size_t>(
-                    std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(low),
-                                     docs.begin() + static_cast<std::ptrdiff_t>(high), pages[i]) -
-                    docs.begin());
-                if (low < docs.size() && docs[low] == pages[i])
-                    entries[i * lists + k] = static_cast<std::uint32_t>(low);
+    if (m_plainEvaluation || !TablesOf(plan.slots, tables)) return false;
+    const std::size_t lists = tables.size();
+    const PostingView view{m_postings, m_blockChain, {}};
+    m_gatherBuffers.resize(std::max(m_gatherBuffers.size(), lists));
+    // First each page's entry in each list (none: kNoEntry), so that the position
+    // data of pages ahead can be fetched while a page is read.
+    constexpr std::uint32_t kNoEntry = UINT32_MAX;
+    std::vector<std::uint32_t> entries(pages.size() * lists, kNoEntry);
+    for (std::size_t k = 0; k < lists; ++k) {
+        const std::span<const std::uint32_t> docs = tables[k]->Documents();
+        std::size_t low = 0;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            // Pages ascend: gallop from the entry before, then search the last step.
+            std::size_t step = 1;
+            while (low + step < docs.size() && docs[low + step] < pages[i]) {
+                low += step;
+                step *= 2;
+            }
+            const std::size_t high = std::min(docs.size(), low + step + 1);
+            low = static_cast<std::size_t>(
+                std::lower_bound(docs.begin() + static_cast<std::ptrdiff_t>(low),
+                                 docs.begin() + static_cast<std::ptrdiff_t>(high), pages[i]) -
+                docs.begin());
+            if (low < docs.size() && docs[low] == pages[i])
+                entries[i * lists + k] = static_cast<std::uint32_t>(low);
+        }
+    }
+    constexpr std::size_t kAhead = 8;
+    std::vector<const std::uint8_t*> next(lists), end(lists);
+    std::vector<std::uint32_t> value(lists);
+    std::vector<std::size_t> entry(lists);
+    for (std::size_t i = 0; i < pages.size(); ++i, endPage()) {
+        if (i + kAhead < pages.size()) {
+            for (std::size_t k = 0; k < lists; ++k) {
+                const std::uint32_t ahead = entries[(i + kAhead) * lists + k];
+                if (ahead == kNoEntry) continue;
+                const CEntryTable::Location& at = tables[k]->At(ahead);
+                __builtin_prefetch(m_postings.data() + std::size_t{at.block} * kPostingBlockSize +
+                                   std::min<std::uint32_t>(at.offset, kPostingBlockSize - 1));
             }
         }
-        constexpr std::size_t kAhead = 8;
-        std::vector<const std::uint8_t*> next(lists), end(lists);
-        std::vector<std::uint32_t> value(lists);
-        std::vector<std::size_t> entry(lists);
-        for (std::size_t i = 0; i < pages.size(); ++i, endPage()) {
-            if (i + kAhead < pages.size()) {
-                for (std::size_t k = 0; k < lists; ++k) {
-                    const std::uint32_t ahead = entries[(i + kAhead) * lists + k];
-                    if (ahead == kNoEntry) continue;
-                    const CEntryTable::Location& at = tables[k]->At(ahead);
-                    __builtin_prefetch(m_postings.data() +
-                                       std::size_t{at.block} * kPostingBlockSize +
-                                       std::min<std::uint32_t>(at.offset, kPostingBlockSize - 1));
-                }
-            }
-            bool onPage = true;
-            for (std::size_t k = 0; k < lists && onPage; ++k) {
-                entry[k] = entries[i * lists + k];
-                onPage = entry[k] != kNoEntry;
-            }
-            if (!onPage) continue;
-            bool read = true;
-            for (std::size_t k = 0; k < lists && read; ++k) {
-                const CEntryTable::Location& at = tables[k]->At(entry[k]);
-                if (std::uint32_t{at.offset} + at.bytes <= kPostingBlockSize) {
-                    next[k] =
-                        m_postings.data() + std::size_t{at.block} * kPostingBlockSize + at.offset;
-                    end[k] = next[k] + at.bytes;
-                } else {
-                    tables[k]->Gather(view, entry[k], m_gatherBuffers[k]);
-                    next[k] = m_gatherBuffers[k].data();
-                    end[k] = next[k] + m_gatherBuffers[k].size();
-                }
-                value[k] = plan.n - 1 - plan.queryPos[k];
-                read = AddNextPosition(next[k], end[k], value[k]);
-            }
-            if (!read) continue;
-            if (lists == 1 && plan.n == 1) {
-                // One character: each position read is a hit (EvaluateGreedy stops at
-                // the largest value, which no later position can pass).
-                do {
-                    starts.push_back(value[0]);
-                } while (value[0] != std::numeric_limits<std::uint32_t>::max() &&
-                         AddNextPosition(next[0], end[0], value[0]));
-                continue;
-            }
-            found.clear();
-            counts.clear();
-            EvaluateGreedy(
-                segments, lists, true, pages[i], [&](std::size_t k) { return value[k]; },
-                [&](std::size_t k) { return AddNextPosition(next[k], end[k], value[k]); }, found,
-                counts, [&] { starts.push_back(value[0] - std::min(value[0], plan.n - 1)); });
-        }
-        return true;
-    }
-    std::vector<CPostingCursor> cursors;
-    for (const std::int32_t slot : plan.slots) cursors.push_back(StartCursor(slot));
-    std::size_t i = 0;
-    // The lists end before page i: no later page has a hit.
-    const auto rest = [&] {
-        for (; i < pages.size(); ++i) endPage();
-        return true;
-    };
-    for (CPostingCursor& cursor : cursors) {
-        if (!cursor.ReadEntryHead()) return rest();
-    }
-    for (; i < pages.size(); ++i, endPage()) {
-        const std::uint32_t page = pages[i];
         bool onPage = true;
-        for (CPostingCursor& cursor : cursors) {
-            while (cursor.Document() < page) {
-                if (cursor.AtLastEntry() || !cursor.SkipEntry() || !cursor.ReadEntryHead())
-                    return rest();
-            }
-            onPage = onPage && cursor.Document() == page;
+        for (std::size_t k = 0; k < lists && onPage; ++k) {
+            entry[k] = entries[i * lists + k];
+            onPage = entry[k] != kNoEntry;
         }
         if (!onPage) continue;
         bool read = true;
-        for (std::size_t k = 0; k < cursors.size() && read; ++k) {
-            cursors[k].SetPosition(plan.n - 1 - plan.queryPos[k]);
-            read = cursors[k].ReadPosition();
+        for (std::size_t k = 0; k < lists && read; ++k) {
+            std::tie(next[k], end[k]) = tables[k]->PositionData(view, entry[k], m_gatherBuffers[k]);
+            value[k] = plan.n - 1 - plan.queryPos[k];
+            read = AddNextPosition(next[k], end[k], value[k]);
         }
         if (!read) continue;
+        if (lists == 1 && plan.n == 1) {
+            // One character: each position read is a hit (EvaluateGreedy stops at
+            // the largest value, which no later position can pass).
+            do {
+                starts.push_back(value[0]);
+            } while (value[0] != std::numeric_limits<std::uint32_t>::max() &&
+                     AddNextPosition(next[0], end[0], value[0]));
+            continue;
+        }
         found.clear();
         counts.clear();
-        // A hit begins n - 1 before the aligned value of its characters.
         EvaluateGreedy(
-            segments, cursors.size(), true, page,
-            [&](std::size_t k) { return cursors[k].Position(); },
-            [&](std::size_t k) { return cursors[k].ReadPosition(); }, found, counts,
-            [&] {
-                starts.push_back(cursors[0].Position() -
-                                 std::min(cursors[0].Position(), plan.n - 1));
-            });
+            segments, lists, true, pages[i], [&](std::size_t k) { return value[k]; },
+            [&](std::size_t k) { return AddNextPosition(next[k], end[k], value[k]); }, found,
+            counts, [&] { starts.push_back(value[0] - std::min(value[0], plan.n - 1)); });
     }
     return true;
 }

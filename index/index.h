@@ -222,8 +222,9 @@ public:
     // word's hits begin on it, in the order SearchWord counts them (ascending): the
     // position of the first character or "?" of the word, as the index numbers the
     // page's text (one apart inside a run of text, kKwicBoundaryGap apart across
-    // markup). Page i's starts are starts[first[i] .. first[i + 1]). False, for a word
-    // over the working capacity or pages out of order.
+    // markup). Page i's starts are starts[first[i] .. first[i + 1]), read from the
+    // entry tables. False for a word over the working capacity, pages out of order, a
+    // list without a table (a damaged one) and under plain evaluation.
     bool WordHitStarts(std::u16string_view word, bool useVariants, std::span<const std::uint32_t> pages,
                        std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& first);
 

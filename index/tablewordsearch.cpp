@@ -135,16 +135,8 @@ void TableWordSearch::Prefetch(std::size_t k, std::size_t entry) const {
 // The position data of entry of list k: in place when it lies in one block, else
 // gathered into list k's buffer (valid until the list's next gather).
 std::pair<const std::uint8_t*, const std::uint8_t*> TableWordSearch::PositionData(std::size_t k,
-                                                                 std::size_t entry) {
-    const CEntryTable& table = *m_tables[k];
-    const CEntryTable::Location& at = table.At(entry);
-    if (std::uint32_t{at.offset} + at.bytes <= kPostingBlockSize) {
-        const std::uint8_t* const data =
-            m_view.bytes.data() + std::size_t{at.block} * kPostingBlockSize + at.offset;
-        return {data, data + at.bytes};
-    }
-    table.Gather(m_view, entry, m_gather[k]);
-    return {m_gather[k].data(), m_gather[k].data() + m_gather[k].size()};
+                                                                                  std::size_t entry) {
+    return m_tables[k]->PositionData(m_view, entry, m_gather[k]);
 }
 
 void TableWordSearch::StartPositions(std::size_t k) {

@@ -35,64 +35,25 @@ std::vector<std::uint32_t> SegmentsOf(const KwicCell& cell) {
     return segments;
 }
 
-// Per word, which of its hits (keys: where they begin, apart by more than near between
-// segments) stand near hits of all the others: some window [from, from + near]
-// holding the hit holds a hit of every word.
-std::vector<std::vector<bool>> NearHits(const std::vector<std::vector<std::uint64_t>>& keys,
-                                        std::uint64_t near) {
-    std::vector<std::vector<std::uint64_t>> sorted = keys;
-    std::vector<std::uint64_t> all;
-    for (auto& word : sorted) {
-        std::sort(word.begin(), word.end());
-        all.insert(all.end(), word.begin(), word.end());
-    }
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    const auto windowHoldsAll = [&](std::uint64_t from) {
-        return std::all_of(sorted.begin(), sorted.end(),
-                           [&](const std::vector<std::uint64_t>& word) {
-                               const auto it = std::lower_bound(word.begin(), word.end(), from);
-                               return it != word.end() && *it - from <= near;
-                           });
-    };
-    std::vector<std::vector<bool>> kept(keys.size());
-    for (std::size_t w = 0; w < keys.size(); ++w) {
-        for (const std::uint64_t key : keys[w]) {
-            // Such a window may start at the first character of a hit.
-            bool counts = false;
-            for (auto it = std::lower_bound(all.begin(), all.end(), key - std::min(key, near));
-                 it != all.end() && *it <= key && !counts; ++it) {
-                counts = windowHoldsAll(*it);
-            }
-            kept[w].push_back(counts);
-        }
-    }
-    return kept;
-}
-
-// NearHits counted, each word's hit positions given ascending: the windows
-// [from, from + near] that hold a hit of every word, from at a hit, found in one pass
-// (each word's first hit at or after from only moves on), then the hits inside one.
-std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, std::uint32_t near) {
+// Calls counted(w, k) for each hit k of word w that stands near hits of all the
+// others: some window [from, from + near] holding it holds a hit of every word. Keys
+// are where hits begin, ascending within each word; keys of different runs of text lie
+// more than near apart. The windows that hold every word are found in one pass, from
+// at each hit in turn (each word's first hit at or after from only moves on), then
+// the hits inside one.
+template <typename Key, typename Counted>
+void ForEachNearHit(std::span<const std::span<const Key>> words, Key near, Counted counted) {
     for (const auto& word : words) {
-        if (word.empty()) return 0;
-        if (!std::is_sorted(word.begin(), word.end())) {
-            std::vector<std::vector<std::uint64_t>> keys;
-            for (const auto& w : words) keys.emplace_back(w.begin(), w.end());
-            std::uint32_t count = 0;
-            for (const auto& kept : NearHits(keys, near))
-                count += static_cast<std::uint32_t>(std::count(kept.begin(), kept.end(), true));
-            return count;
-        }
+        if (word.empty()) return;
     }
-    thread_local std::vector<std::uint32_t> windows;
+    thread_local std::vector<Key> windows;
     thread_local std::vector<std::size_t> next, head;
     windows.clear();
     next.assign(words.size(), 0);
     head.assign(words.size(), 0);
-    // The hits' first characters in order, each once: the words' lists merged.
+    // The hits' keys in order, each once: the words' lists merged.
     for (;;) {
-        std::uint32_t from = UINT32_MAX;
+        Key from{};
         bool any = false;
         for (std::size_t w = 0; w < words.size(); ++w) {
             if (head[w] < words[w].size() && (!any || words[w][head[w]] < from)) {
@@ -104,7 +65,7 @@ std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, s
         for (std::size_t w = 0; w < words.size(); ++w) {
             while (head[w] < words[w].size() && words[w][head[w]] == from) ++head[w];
         }
-        std::uint32_t reach = from;
+        Key reach = from;
         bool every = true;
         for (std::size_t w = 0; w < words.size() && every; ++w) {
             while (next[w] < words[w].size() && words[w][next[w]] < from) ++next[w];
@@ -115,31 +76,37 @@ std::uint32_t CountNear(std::span<const std::span<const std::uint32_t>> words, s
         if (reach - from <= near) windows.push_back(from);
     }
     // A hit counts when the last window starting at or before it reaches it.
-    std::uint32_t count = 0;
-    for (const auto& word : words) {
+    for (std::size_t w = 0; w < words.size(); ++w) {
         std::size_t at = 0;
-        for (const std::uint32_t start : word) {
-            while (at < windows.size() && windows[at] <= start) ++at;
-            count += at > 0 && start - windows[at - 1] <= near;
+        for (std::size_t k = 0; k < words[w].size(); ++k) {
+            while (at < windows.size() && windows[at] <= words[w][k]) ++at;
+            if (at > 0 && words[w][k] - windows[at - 1] <= near) counted(w, k);
         }
     }
-    return count;
 }
 
 // The hits of each word that stand near hits of all the others (see SearchRefinement).
 void KeepNear(std::vector<std::vector<CIndex::CellHit>>& hits, const KwicCell& cell,
               std::uint32_t near) {
     const std::vector<std::uint32_t> segments = SegmentsOf(cell);
-    // A segment's keys lie far beyond the one's before it.
+    // Keys: a segment's lie far beyond the one's before it.
     std::vector<std::vector<std::uint64_t>> keys(hits.size());
+    std::vector<std::span<const std::uint64_t>> words;
     for (std::size_t w = 0; w < hits.size(); ++w) {
+        std::sort(
+            hits[w].begin(), hits[w].end(),
+            [](const CIndex::CellHit& a, const CIndex::CellHit& b) { return a.begin < b.begin; });
         for (const CIndex::CellHit& hit : hits[w]) {
             const std::uint64_t segment =
                 hit.begin < segments.size() ? segments[hit.begin] : UINT32_MAX;
             keys[w].push_back(segment << 32 | hit.begin);
         }
+        words.emplace_back(keys[w]);
     }
-    const std::vector<std::vector<bool>> kept = NearHits(keys, near);
+    std::vector<std::vector<bool>> kept(hits.size());
+    for (std::size_t w = 0; w < hits.size(); ++w) kept[w].assign(hits[w].size(), false);
+    ForEachNearHit<std::uint64_t>(words, near,
+                                  [&](std::size_t w, std::size_t k) { kept[w][k] = true; });
     for (std::size_t w = 0; w < hits.size(); ++w) {
         std::size_t k = 0;
         std::erase_if(hits[w], [&](const CIndex::CellHit&) { return !kept[w][k++]; });
@@ -327,7 +294,10 @@ void RefineHitPages(CIndex& index, std::u16string_view keyword, bool variants, S
                     onPage[w] = std::span<const std::uint32_t>(starts[w]).subspan(
                         first[w][i], first[w][i + 1] - first[w][i]);
                 }
-                keep(pages[i], CountNear(onPage, refinement.near));
+                std::uint32_t count = 0;
+                ForEachNearHit<std::uint32_t>(onPage, refinement.near,
+                                              [&](std::size_t, std::size_t) { ++count; });
+                keep(pages[i], count);
             }
             pages.resize(kept);
             counts.resize(kept);

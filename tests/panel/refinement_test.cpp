@@ -179,18 +179,18 @@ TEST(RefinementTest, PagesCountsMarksAndRowsAreThoseOfAPlainScan) {
         {"人", 0, "之人", true},      {"人 之", 1, "", true},
     };
     const std::uint32_t records = panel.Index().GetHeaderNumber();
-    // Counted from the posting lists where they tell (through the entry tables, and
-    // walked with cursors), and from each page's text.
-    enum Way { kTables, kCursors, kText };
-    for (const Way way : {kTables, kCursors, kText})
+    // Counted from the posting lists where they tell, and from each page's text: asked
+    // for, and where the lists have no tables (plain evaluation).
+    enum Way { kTables, kPlain, kText };
+    for (const Way way : {kTables, kPlain, kText})
     for (const auto& c : cases) {
         const bool fromText = way == kText;
         CountRefinedHitsFromPageText(fromText);
-        panel.Index().SetPlainEvaluation(way == kCursors);
+        panel.Index().SetPlainEvaluation(way == kPlain);
         const std::u16string query = U16(c.query);
         const SearchRefinement refinement{c.near, U16(c.exclude)};
         SCOPED_TRACE(std::string(c.query) + " near " + std::to_string(c.near) + " exclude " + c.exclude +
-                     (c.variants ? "" : " without variants") + (fromText ? " from the text" : way == kCursors ? " walked" : ""));
+                     (c.variants ? "" : " without variants") + (fromText ? " from the text" : way == kPlain ? " plain" : ""));
         panel.Search().SetVariants(c.variants);
         panel.Search().SetRefinement(refinement);
         std::optional<std::u16string> field = query;
