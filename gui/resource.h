@@ -50,6 +50,9 @@ inline constexpr int ID_BOOKMARK_FIRST = 32920;
 inline constexpr int kBookmarkMenuItems = 20;
 // Reads on from the shown result page: its volume becomes the current one there.
 inline constexpr int ID_READ_ON = 32950;
+// Reading aids: what a character is, and the pages set vertically.
+inline constexpr int ID_CHAR_INFO = 32951;
+inline constexpr int ID_VIEW_VERTICAL = 32952;
 
 // Commands with the framework's standard numbers.
 inline constexpr int ID_FILE_NEW = 57600;

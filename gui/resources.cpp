@@ -26,6 +26,9 @@ constexpr std::array kViewMenu{
     MenuItem{"文字を大きく", ID_ZOOM_IN},
     MenuItem{"文字を小さく", ID_ZOOM_OUT},
     MenuItem{"標準の大きさ", ID_ZOOM_RESET},
+    MenuItem{"", 0},
+    MenuItem{"縦書き", ID_VIEW_VERTICAL},
+    MenuItem{"文字情報…", ID_CHAR_INFO},
 };
 constexpr std::array kListMenu{
     MenuItem{"上の頁へ(&P)", ID_PREV_PAGE}, MenuItem{"次の頁へ(&N)", ID_NEXT_PAGE},
@@ -107,6 +110,8 @@ const std::array kExtraAccelerators{
     Accelerator{Qt::Key_Equal, Qt::AltModifier, ID_ZOOM_IN},
     Accelerator{Qt::Key_Minus, Qt::AltModifier, ID_ZOOM_OUT},
     Accelerator{Qt::Key_0, Qt::AltModifier, ID_ZOOM_RESET},
+    Accelerator{Qt::Key_F12, Qt::NoModifier, ID_CHAR_INFO},
+    Accelerator{Qt::Key_F12, Qt::ShiftModifier, ID_VIEW_VERTICAL},
 };
 
 struct PromptEntry {
@@ -135,6 +140,8 @@ constexpr std::array kPrompts{
     PromptEntry{ID_ZOOM_IN, "頁の文字を大きくする\n文字を大きく"},
     PromptEntry{ID_ZOOM_OUT, "頁の文字を小さくする\n文字を小さく"},
     PromptEntry{ID_ZOOM_RESET, "頁の文字を標準の大きさに戻す\n標準の大きさ"},
+    PromptEntry{ID_VIEW_VERTICAL, "頁を縦書きで表示する（右から左へ）\n縦書き"},
+    PromptEntry{ID_CHAR_INFO, "選んだ文字の読み・意味・部首と、この資料での異体字の出現数を示す\n文字情報"},
     PromptEntry{ID_BOOKMARK_ADD, "表示中の頁をしおりに加える\nしおりに挟む"},
     PromptEntry{ID_BOOKMARK_LIST, "しおりを一覧して開く・削除する\nしおり一覧"},
     PromptEntry{ID_BOOKMARK_UNDO, "最後に削除したしおりを戻す\n元に戻す"},

@@ -62,23 +62,7 @@ std::string CsvRecord(const std::vector<std::string>& fields) {
     return record + "\r\n";
 }
 
-std::string JsonString(std::u16string_view text) {
-    std::string out = "\"";
-    for (char c : Utf8(text)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
+std::string JsonString(std::u16string_view text) { return JsonText(Utf8(text)); }
 
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
@@ -265,6 +249,24 @@ std::string ExportKwic(const std::vector<KwicRow>& rows, ExportFormat format,
             break;
     }
     return out;
+}
+
+std::string JsonText(std::string_view utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
 }
 
 std::string ExportForms(const std::vector<std::pair<std::u16string, std::size_t>>& forms) {

@@ -55,6 +55,9 @@ std::string ExportKwic(const std::vector<KwicRow>& rows, ExportFormat format,
 //   json  an array of objects with the keys name, pages, hits, characters, rate
 std::string ExportDistribution(const std::vector<DistributionRow>& rows, ExportFormat format);
 
+// utf8 as a JSON string, quoted, with '"', '\\' and the control characters escaped.
+std::string JsonText(std::string_view utf8);
+
 // One line per hit form, "<hit>\t<count>", in the order given.
 std::string ExportForms(const std::vector<std::pair<std::u16string, std::size_t>>& forms);
 

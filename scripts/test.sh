@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 install_packages build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
     libbenchmark-dev
 install_packages "${VYN_GUI_PACKAGES[@]}"
-# For the corpus converter's tests on the variant data Debian ships.
-install_packages python3 unicode-data opencc libopencc-data
+# The character file's sources, before the build that writes it; the variant data
+# Debian ships, for the corpus converter's tests.
+install_packages "${VYN_CHAR_PACKAGES[@]}" opencc libopencc-data
 # To read back the text of a page saved as PDF.
 install_packages poppler-utils
 

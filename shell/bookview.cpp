@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 #include "gui/copylimit.h"
@@ -41,6 +42,57 @@ constexpr const char* kSelectionScript =
 
 const QString kZoomSection = QStringLiteral("Page");
 const QString kZoomEntry = QStringLiteral("Zoom");
+const QString kVerticalEntry = QStringLiteral("Vertical");
+
+// 縦書き: the page's blocks stack right to left, the text cell's lines become columns
+// as high as the window (or the printed page), and the page label's digits stand
+// upright. The anchor of the URL's fragment is brought into view again, since the
+// layout changed under it.
+constexpr const char* kVerticalStyle =
+    "html{writing-mode:vertical-rl;}"
+    "table,tbody,tr,td{display:block!important;width:auto!important;height:auto!important;}"
+    "td>div{width:auto!important;height:calc(100vh - 5em)!important;}"
+    "td>div[style*=\"font-size:small\"]{height:auto!important;text-orientation:upright;}"
+    "@media print{td>div{height:auto!important;}}";
+constexpr const char* kVerticalScriptName = "vyn-vertical";
+
+QString VerticalScript(bool on) {
+    return QStringLiteral(
+               "(function(on){var s=document.getElementById('vyn-vertical');"
+               "if(!on){if(s)s.remove();return;}"
+               "if(!s){s=document.createElement('style');s.id='vyn-vertical';s.textContent=%1;"
+               "(document.head||document.documentElement).appendChild(s);}"
+               "var h=decodeURIComponent(location.hash.slice(1));"
+               "var a=h?document.getElementsByName(h)[0]:null;"
+               "if(a)a.scrollIntoView({block:'center',inline:'center'});})(%2)")
+        .arg(QStringLiteral("'") + QString::fromLatin1(kVerticalStyle) + QStringLiteral("'"),
+             on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// The character pointed at: with sel, the first of a selection; then the one whose
+// box holds (x, y) in the page's coordinates, when x >= 0; then, with sel, the one
+// after the caret. "" when none.
+QString CharacterScript(bool sel, double x, double y) {
+    return QStringLiteral(
+               "(function(sel,x,y){"
+               "function first(t){var m=/[^\\s]/u.exec(t);if(!m)return '';"
+               "var c=t.codePointAt(m.index);return String.fromCodePoint(c);}"
+               "var s=window.getSelection();"
+               "if(sel&&s&&s.rangeCount&&!s.isCollapsed){var f=first(s.toString());if(f)return f;}"
+               "if(x>=0&&document.caretRangeFromPoint){var r=document.caretRangeFromPoint(x,y);"
+               "if(r&&r.startContainer.nodeType==3){var n=r.startContainer,t=n.data,o=r.startOffset;"
+               "for(var i of [o,o-1,o-2,o+1]){if(i<0||i>=t.length)continue;"
+               "var c=t.codePointAt(i),e=i+(c>0xffff?2:1),q=document.createRange();"
+               "q.setStart(n,i);q.setEnd(n,e);var b=q.getBoundingClientRect();"
+               "if(x>=b.left&&x<=b.right&&y>=b.top&&y<=b.bottom)return /\\s/u.test(t[i])?'':"
+               "String.fromCodePoint(c);}}return '';}"
+               "if(sel&&s&&s.rangeCount){var k=s.getRangeAt(0);"
+               "if(k.startContainer.nodeType==3)return first(k.startContainer.data.slice(k.startOffset));}"
+               "return '';})(%1,%2,%3)")
+        .arg(sel ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(x)
+        .arg(y);
+}
 
 bool IsLocalScheme(const QUrl& url) {
     return url.isLocalFile() || url.scheme() == QLatin1String("about");
@@ -63,6 +115,8 @@ CBookView::CBookView(QWidget* parent)
     setObjectName(QStringLiteral("CBookView"));
     setAccessibleName(QStringLiteral("頁"));
     setPage(new CBookPage(this));
+    m_vertical = CProfile::GetProfileString(kZoomSection, kVerticalEntry).toInt() != 0;
+    if (m_vertical) ApplyVertical();
     // The default faces only: the page bytes name none for the text.
     for (auto family : {QWebEngineSettings::StandardFont, QWebEngineSettings::SerifFont}) {
         settings()->setFontFamily(family, QString::fromLatin1(kPageFontFamily));
@@ -200,6 +254,59 @@ bool CBookView::StepZoom(int direction) {
 void CBookView::ApplyZoom() {
     const qreal factor = m_zoomPercent / 100.0;
     if (!qFuzzyCompare(zoomFactor(), factor)) setZoomFactor(factor);
+}
+
+void CBookView::SetVertical(bool on) {
+    if (on == m_vertical) return;
+    m_vertical = on;
+    CProfile::WriteProfileString(kZoomSection, kVerticalEntry, on ? QStringLiteral("1") : QStringLiteral("0"));
+    ApplyVertical();
+}
+
+void CBookView::ApplyVertical() {
+    // Pages opened later get the style as soon as their document is read; the page
+    // shown gets it (or loses it) at once.
+    QWebEngineScriptCollection& scripts = page()->scripts();
+    for (const QWebEngineScript& script : scripts.find(QString::fromLatin1(kVerticalScriptName))) {
+        scripts.remove(script);
+    }
+    if (m_vertical) {
+        QWebEngineScript script;
+        script.setName(QString::fromLatin1(kVerticalScriptName));
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(VerticalScript(true));
+        scripts.insert(script);
+    }
+    page()->runJavaScript(VerticalScript(m_vertical), QWebEngineScript::ApplicationWorld);
+}
+
+void CBookView::CharacterAt(std::optional<QPoint> viewPos, std::function<void(const QString&)> done) {
+    const qreal zoom = zoomFactor() > 0 ? zoomFactor() : 1.0;
+    const double x = viewPos ? viewPos->x() / zoom : -1.0;
+    const double y = viewPos ? viewPos->y() / zoom : -1.0;
+    page()->runJavaScript(CharacterScript(true, x, y), QWebEngineScript::ApplicationWorld,
+                          [done = std::move(done)](const QVariant& result) { done(result.toString()); });
+}
+
+void CBookView::HoverAt(const QPoint& viewPos, const QPoint& globalPos) {
+    m_hoverPoint = viewPos;
+    if (m_hoverAsked) return;
+    m_hoverAsked = true;
+    const qreal zoom = zoomFactor() > 0 ? zoomFactor() : 1.0;
+    const QPointer<CBookView> self(this);
+    page()->runJavaScript(CharacterScript(false, viewPos.x() / zoom, viewPos.y() / zoom),
+                          QWebEngineScript::ApplicationWorld, [self, viewPos, globalPos](const QVariant& result) {
+                              if (!self) return;
+                              self->m_hoverAsked = false;
+                              emit self->characterHovered(result.toString(), globalPos);
+                              // The pointer moved on while the page answered.
+                              if (self->m_hoverPoint != viewPos) {
+                                  self->HoverAt(self->m_hoverPoint,
+                                                globalPos + (self->m_hoverPoint - viewPos));
+                              }
+                          });
 }
 
 bool CBookView::HasPrinter() {
@@ -353,6 +460,17 @@ bool CBookView::PreTranslateMessage(QObject* receiver, QEvent* event) {
             }
             return true;
         }
+        case QEvent::MouseMove: {
+            // Shift held over a character shows what it is; the move still reaches
+            // the page.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->modifiers() == Qt::ShiftModifier && mouse->buttons() == Qt::NoButton &&
+                GetLocationURL() != QLatin1String(kBlank)) {
+                const QPoint global = mouse->globalPosition().toPoint();
+                HoverAt(mapFromGlobal(global), global);
+            }
+            return false;
+        }
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Control) {
@@ -395,6 +513,17 @@ void CBookView::ShowContextMenu(const QPoint& globalPos) {
     readOn->setEnabled(m_commandEnabled && m_commandEnabled(ID_READ_ON));
     connect(readOn, &QAction::triggered, this, [this] {
         if (m_runCommand) m_runCommand(ID_READ_ON);
+    });
+    // 文字情報 of the character under the pointer (or the selection's first).
+    QAction* charInfo = menu->addAction(QStringLiteral("文字情報"));
+    charInfo->setObjectName(QStringLiteral("rightClick_%1").arg(ID_CHAR_INFO));
+    charInfo->setEnabled(m_commandEnabled && m_commandEnabled(ID_CHAR_INFO));
+    const QPoint point = mapFromGlobal(globalPos);
+    connect(charInfo, &QAction::triggered, this, [this, point] {
+        if (!m_runCommand) return;
+        m_menuPoint = point;
+        m_runCommand(ID_CHAR_INFO);
+        m_menuPoint.reset();
     });
     menu->popup(globalPos);
     emit contextMenuShown(menu);

@@ -1,6 +1,7 @@
 // CBookView: the page view, the right pane of the main frame. It shows the page files
 // the panel writes, starts on "about:blank", replaces the browser's right-click menu
-// by its own two-item menu and limits copying.
+// by its own two-item menu and limits copying. It can set pages vertically and tell
+// which character the user points at.
 #pragma once
 
 #include <QPrinter>
@@ -93,6 +94,18 @@ public:
     // The face pages are shown in by default: a Mincho/Song design.
     static constexpr const char* kPageFontFamily = "Noto Serif CJK JP";
 
+    // 縦書き: pages set vertically, columns right to left, by a style of the view's own
+    // (the page bytes stay as they are); printing follows. Kept in the profile.
+    bool Vertical() const { return m_vertical; }
+    void SetVertical(bool on);
+
+    // The character the user points at: the first of the selection, else the one
+    // after the caret, else the one under viewPos (in view coordinates) when given.
+    // Answered asynchronously, with "" when there is none.
+    void CharacterAt(std::optional<QPoint> viewPos, std::function<void(const QString&)> done);
+    // Where the page menu was opened, while its item runs.
+    std::optional<QPoint> MenuPoint() const { return m_menuPoint; }
+
     // Printing. Without an installed printer the user is told so and nothing happens.
     void PrintNow();          // at once, no dialog
     void PrintWithDialog();   // the print dialog first
@@ -115,6 +128,8 @@ signals:
     // A page saved as PDF (printing without a printer) was written, or not.
     void pdfSaved(bool written);
     void contextMenuShown(QMenu* menu);
+    // The pointer rests on character with Shift held, at globalPos.
+    void characterHovered(const QString& character, const QPoint& globalPos);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -134,12 +149,20 @@ private:
     void OnViewCommand(int id);
 
     void ApplyZoom();
+    // Adds or removes the vertical style on the page shown.
+    void ApplyVertical();
+    // Shift held over the page: asks for the character under pos.
+    void HoverAt(const QPoint& viewPos, const QPoint& globalPos);
 
     QPrinter m_printer;
     std::function<QString()> m_citationSource;
     std::function<bool(int)> m_commandEnabled;
     std::function<void(int)> m_runCommand;
     int m_zoomPercent;
+    bool m_vertical = false;
+    std::optional<QPoint> m_menuPoint;
+    QPoint m_hoverPoint;
+    bool m_hoverAsked = false;
 };
 
 }  // namespace vyn

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include "shell/exportdialog.h"
 #include "gui/images.h"
@@ -24,6 +25,7 @@
 #include "shell/bookdoc.h"
 #include "shell/bookview.h"
 #include "shell/databar.h"
+#include "shell/charinfowindow.h"
 #include "shell/distributionwindow.h"
 #include "shell/kwicwindow.h"
 #include "shell/splashwnd.h"
@@ -230,6 +232,25 @@ bool CMainFrame::OnCreateClient() {
         m_pBookView->SetCitationSource([this] { return m_pLeftForm ? m_pLeftForm->CitationText() : QString(); });
         m_pBookView->SetFrameCommands([this](int id) { return UpdateCommand(id).m_bEnabled; },
                                       [this](int id) { OnCommand(id); });
+        // The character window follows the selection while it is shown.
+        connect(m_pBookView, &QWebEngineView::selectionChanged, this, [this] {
+            if (!m_charInfoWindow || !m_charInfoWindow->isVisible() || !m_pBookView) return;
+            const QPointer<CMainFrame> self(this);
+            m_pBookView->CharacterAt(std::nullopt, [self](const QString& character) {
+                if (self && !character.isEmpty()) self->ShowCharInfoFor(character, true);
+            });
+        });
+        connect(m_pBookView, &CBookView::characterHovered, this, [this](const QString& character, const QPoint& at) {
+            const std::vector<char32_t> chars = DistinctChars(ToUtf16(character));
+            if (chars.empty()) {
+                QToolTip::hideText();
+                return;
+            }
+            const CharFacts facts = CharLookup().Facts(chars[0]);
+            QString tip = QString::fromUcs4(&chars[0], 1) + QStringLiteral("　") + FromUtf8(CodePointName(chars[0]));
+            if (const std::string line = ShortDescription(facts); !line.empty()) tip += u'\n' + FromUtf8(line);
+            QToolTip::showText(at, tip, m_pBookView);
+        });
     }
     // A user who widened the panel wants it back at that width.
     m_wndSplitter.RestorePanelWidth();
@@ -334,6 +355,21 @@ bool CMainFrame::OnViewCmdMsg(int id, CmdCode code, CCmdUI* ui) {
                 ui->SetCheck(false);
             }
             return true;
+        case ID_VIEW_VERTICAL:
+            if (code == CmdCode::kUpdate) {
+                ui->Enable(m_pBookView != nullptr);
+                ui->SetCheck(m_pBookView && m_pBookView->Vertical());
+            } else if (code == CmdCode::kCommand && m_pBookView) {
+                m_pBookView->SetVertical(!m_pBookView->Vertical());
+            }
+            return true;
+        case ID_CHAR_INFO:
+            if (code == CmdCode::kUpdate) {
+                ui->Enable(m_pBookView && m_pBookView->GetLocationURL() != QLatin1String(CBookView::kBlank));
+            } else if (code == CmdCode::kCommand) {
+                ShowCharInfo();
+            }
+            return true;
         case ID_ZOOM_IN:
         case ID_ZOOM_OUT:
         case ID_ZOOM_RESET: {
@@ -432,6 +468,58 @@ void CMainFrame::ShowAdvancedSearch() {
     dialog.exec();
 }
 
+CCharLookup& CMainFrame::CharLookup() {
+    if (!m_charLookup) {
+        m_charLookup = std::make_unique<CCharLookup>(
+            FileBesideExecutable(FromUtf8(CCharDictionary::kFileName)).toStdString());
+    }
+    return *m_charLookup;
+}
+
+void CMainFrame::ShowCharInfo() {
+    if (!m_pBookView) return;
+    const QPointer<CMainFrame> self(this);
+    m_pBookView->CharacterAt(m_pBookView->MenuPoint(), [self](const QString& character) {
+        if (!self) return;
+        if (character.isEmpty()) {
+            ShowWarning(self, QStringLiteral("頁の文字を選ぶか、文字の上で右クリックしてから選んでください。"));
+            return;
+        }
+        self->ShowCharInfoFor(character, false);
+    });
+}
+
+void CMainFrame::ShowCharInfoFor(const QString& character, bool follow) {
+    const std::u16string text = ToUtf16(character);
+    const std::vector<char32_t> chars = DistinctChars(text);
+    if (chars.empty() || !m_pLeftForm) return;
+    if (follow && (!m_charInfoWindow || !m_charInfoWindow->isVisible() || m_charInfoWindow->Shown() == chars[0])) {
+        return;
+    }
+    if (!m_charInfoWindow) {
+        m_charInfoWindow = new CCharInfoWindow(this);
+        connect(m_charInfoWindow, &CCharInfoWindow::searchRequested, this,
+                [this](const QString& keyword, bool variants) {
+                    if (!m_pLeftForm) return;
+                    AdvancedQuery query;
+                    query.keyword = keyword;
+                    query.variants = variants;
+                    const QString problem = m_pLeftForm->RunAdvancedSearch(query);
+                    if (!problem.isEmpty()) ShowWarning(m_charInfoWindow, problem);
+                });
+    }
+    m_charInfoWindow->Show(CharLookup().Look(chars[0], m_pLeftForm->Logic().Data()));
+    if (follow) return;
+    if (!m_charInfoWindow->isVisible()) {
+        // First shown at the frame's right edge, over the page rather than the panel.
+        const QRect frame = frameGeometry();
+        m_charInfoWindow->move(frame.right() - m_charInfoWindow->width() - 40, frame.top() + 120);
+    }
+    m_charInfoWindow->show();
+    m_charInfoWindow->raise();
+    m_charInfoWindow->activateWindow();
+}
+
 void CMainFrame::ExportResults() {
     if (!HasResults()) return;
     const CSearchCommand& search = m_pLeftForm->Logic().Search();
@@ -485,6 +573,7 @@ bool CMainFrame::PreTranslateMessage(QObject* receiver, QEvent* event) {
             if (IsInside(m_pLeftForm, widget)) SetActiveView(m_pLeftForm);
             return false;
         case QEvent::ContextMenu:
+        case QEvent::MouseMove:
             return inView && m_pBookView->PreTranslateMessage(receiver, event);
         case QEvent::KeyRelease:
             m_handledKey = nullptr;  // the next press may reuse the address

@@ -22,6 +22,8 @@ namespace vyn {
 class CBookApp;
 class CBookDoc;
 class CBookView;
+class CCharInfoWindow;
+class CCharLookup;
 class CDataBar;
 class CDistributionWindow;
 class CKwicWindow;
@@ -72,6 +74,8 @@ public:
     // The hits-in-context window, made when first asked for; it follows each search.
     QPointer<CKwicWindow> m_kwicWindow;
     QPointer<CDistributionWindow> m_distributionWindow;
+    // 文字情報, made when first asked for; it follows the page's selection while shown.
+    QPointer<CCharInfoWindow> m_charInfoWindow;
     CSCrollToolBar m_wndToolBar;
     // Below the toolbar, shown while the data folder holds a newer build.
     CDataBar* m_dataBar = nullptr;
@@ -106,6 +110,12 @@ private:
     void ShowDistributionWindow();
     // 一覧 > 詳細検索…: the dialog, modal, on the panel's options.
     void ShowAdvancedSearch();
+    // 文字情報 of the character the page view points at (selection, menu point, caret).
+    void ShowCharInfo();
+    // Shows (or, with follow, only refreshes a shown window for) the first character
+    // of character.
+    void ShowCharInfoFor(const QString& character, bool follow);
+    CCharLookup& CharLookup();
     void ExportResults();
     // Lists the first bookmarks at the end of the bookmarks menu, replacing the last list.
     void ListBookmarks(QMenu* menu);
@@ -125,6 +135,7 @@ private:
     // opens a dialog may leave no focus widget, and the press must not run again as
     // it passes up to the frame.
     const QEvent* m_handledKey = nullptr;
+    std::unique_ptr<CCharLookup> m_charLookup;  // opened on first use
 };
 
 }  // namespace vyn

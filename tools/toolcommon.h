@@ -96,5 +96,6 @@ int CommandCatalog(int argc, char** argv);
 int CommandResults(int argc, char** argv);
 int CommandKwic(int argc, char** argv);
 int CommandGoto(int argc, char** argv);
+int CommandChar(int argc, char** argv);
 
 }  // namespace vyn::tool

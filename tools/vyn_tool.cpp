@@ -24,6 +24,7 @@ constexpr Command kCommands[] = {
     {"results", vyn::tool::CommandResults},
     {"kwic", vyn::tool::CommandKwic},
     {"goto", vyn::tool::CommandGoto},
+    {"char", vyn::tool::CommandChar},
 };
 
 }  // namespace

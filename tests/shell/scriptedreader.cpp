@@ -25,6 +25,11 @@
 //                     fills the 詳細検索 dialog shown (NEAR 0: off; EXCLUDE "-": none)
 //                     and presses 検索
 //   dialogshot FILE   saves a picture of the dialog shown to FILE
+//   select TEXT       selects the first occurrence of TEXT on the page shown and
+//                     scrolls it into view
+//   charshot FILE     saves a picture of the character window, once shown, to FILE
+//   screen FILE       saves a picture of the whole screen to FILE
+//   pdf FILE          prints the page shown to the PDF file FILE
 //   tab N             shows the panel's tab N (0 目録, 1 検索)
 //   expand            opens the catalog tree's top-level items
 //
@@ -56,6 +61,7 @@
 #include "panelui/leftform.h"
 #include "shell/bookapp.h"
 #include "shell/bookview.h"
+#include "shell/charinfowindow.h"
 #include "shell/distributionwindow.h"
 #include "shell/kwicwindow.h"
 #include "shell/mainframe.h"
@@ -205,6 +211,29 @@ private:
                 QTest::qWait(300);
                 dialog->grab().save(rest);
             }
+        } else if (verb == QLatin1String("select")) {
+            // The first occurrence of the text on the page shown.
+            frame->m_pBookView->page()->runJavaScript(
+                QStringLiteral("(function(){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT);"
+                               "for(var t=w.nextNode();t;t=w.nextNode()){var i=t.data.indexOf('%1');"
+                               "if(i>=0){var r=document.createRange();r.setStart(t,i);r.setEnd(t,i+%2);"
+                               "var s=getSelection();s.removeAllRanges();s.addRange(r);"
+                               "t.parentElement.scrollIntoView({block:'center'});return;}}})()")
+                    .arg(rest)
+                    .arg(rest.size()));
+            QTest::qWait(300);
+        } else if (verb == QLatin1String("charshot")) {
+            CCharInfoWindow* window = frame->m_charInfoWindow;
+            if (!window || !QTest::qWaitFor([window] { return window->isVisible(); }, 10000)) return;
+            QTest::qWait(300);
+            window->grab().save(rest);
+        } else if (verb == QLatin1String("screen")) {
+            QTest::qWait(500);
+            frame->screen()->grabWindow(0).save(rest);
+        } else if (verb == QLatin1String("pdf")) {
+            QSignalSpy saved(frame->m_pBookView->page(), &QWebEnginePage::pdfPrintingFinished);
+            frame->m_pBookView->page()->printToPdf(rest);
+            saved.wait(30000);
         } else if (verb == QLatin1String("rows")) {
             QDialog* dialog = ShownDialog();
             auto* list = dialog ? dialog->findChild<QTreeWidget*>() : nullptr;
