@@ -456,7 +456,7 @@ bool CBookView::PreTranslateMessage(QObject* receiver, QEvent* event) {
             const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
             if (menuEvent->reason() == QContextMenuEvent::Keyboard &&
                 GetLocationURL() != QLatin1String(kBlank)) {
-                ShowContextMenu(mapToGlobal(rect().center()));
+                ShowContextMenu(mapToGlobal(rect().center()), false);
             }
             return true;
         }
@@ -487,7 +487,7 @@ bool CBookView::PreTranslateMessage(QObject* receiver, QEvent* event) {
     }
 }
 
-void CBookView::ShowContextMenu(const QPoint& globalPos) {
+void CBookView::ShowContextMenu(const QPoint& globalPos, bool atPointer) {
     const PopupMenu popup = RightClickMenu();
     auto* menu = new QMenu(QString::fromUtf8(popup.caption), this);
     menu->setObjectName(QStringLiteral("rightClickMenu"));
@@ -518,7 +518,7 @@ void CBookView::ShowContextMenu(const QPoint& globalPos) {
     QAction* charInfo = menu->addAction(QStringLiteral("文字情報"));
     charInfo->setObjectName(QStringLiteral("rightClick_%1").arg(ID_CHAR_INFO));
     charInfo->setEnabled(m_commandEnabled && m_commandEnabled(ID_CHAR_INFO));
-    const QPoint point = mapFromGlobal(globalPos);
+    const std::optional<QPoint> point = atPointer ? std::optional(mapFromGlobal(globalPos)) : std::nullopt;
     connect(charInfo, &QAction::triggered, this, [this, point] {
         if (!m_runCommand) return;
         m_menuPoint = point;

@@ -120,8 +120,9 @@ public:
     // Ctrl is refused with a message.
     bool PreTranslateMessage(QObject* receiver, QEvent* event);
 
-    // The right-click menu at globalPos; it stays open on its own (not modal).
-    void ShowContextMenu(const QPoint& globalPos);
+    // The right-click menu at globalPos; it stays open on its own (not modal). Its
+    // 文字情報 takes the character at globalPos when atPointer (not from the menu key).
+    void ShowContextMenu(const QPoint& globalPos, bool atPointer = true);
 
 signals:
     void limitedCopyFinished(bool shortened);

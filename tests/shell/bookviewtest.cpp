@@ -267,7 +267,8 @@ private slots:
         QCOMPARE(texts, (QStringList{QString::fromUtf8("コピー(300字以内に制限しています。)"),
                                      QString::fromUtf8("すべて選択。"), QString(),
                                      QString::fromUtf8("出典付きでコピー"),
-                                     QString::fromUtf8("この頁から読み進める")}));
+                                     QString::fromUtf8("この頁から読み進める"),
+                                     QString::fromUtf8("文字情報")}));
         menu->actions()[1]->trigger();
         menu->close();
         QTest::mouseRelease(m_view->focusProxy(), Qt::RightButton, {}, QPoint(60, 40));

@@ -122,7 +122,7 @@ private slots:
         QTest::newRow("view") << 2 << QString::fromUtf8("表示(&V)")
                               << QString::fromUtf8("ツールバー(&T)|状態バー(&S)|全表示(&p)|"
                                                    // added after the form's items
-                                                   "-|文字を大きく|文字を小さく|標準の大きさ");
+                                                   "-|文字を大きく|文字を小さく|標準の大きさ|-|縦書き|文字情報…");
         QTest::newRow("list") << 3 << QString::fromUtf8("一覧")
                               << QString::fromUtf8("上の頁へ(&P)|次の頁へ(&N)|-|上の巻へ|次の巻へ|-|"
                                                    "上の検索結果|次の検索結果|"
