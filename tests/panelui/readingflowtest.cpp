@@ -161,7 +161,9 @@ private slots:
         QTRY_VERIFY(menu);
         QAction* readOn = menu->findChild<QAction*>(QStringLiteral("rightClick_%1").arg(ID_READ_ON));
         QVERIFY(readOn);
-        QCOMPARE(menu->actions().last(), readOn);
+        // After 出典付きでコピー, before 文字情報.
+        const QList<QAction*> items = menu->actions();
+        QCOMPARE(items.indexOf(readOn), items.size() - 2);
         QVERIFY(readOn->isEnabled());
         readOn->trigger();
         menu->close();
