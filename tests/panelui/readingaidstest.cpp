@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -259,6 +260,22 @@ private slots:
         m_view->page()->printToPdf(pdf);
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 30000);
         QVERIFY(QFile(pdf).size() > 0);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) is needed");
+        QProcess extract;
+        extract.start(pdftotext, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        QVERIFY(extract.waitForFinished(30000));
+        const QString boxes = QString::fromUtf8(extract.readAllStandardOutput());
+        const auto box = [&boxes](const QString& word) {
+            const QRegularExpression line(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(word));
+            const QRegularExpressionMatch match = line.match(boxes);
+            return match.hasMatch() ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble())
+                                    : QPointF(-1, -1);
+        };
+        const QPointF person = box(QStringLiteral("人")), plan = box(QStringLiteral("謀"));
+        QVERIFY(person.x() >= 0 && plan.x() >= 0);
+        QVERIFY(qAbs(person.x() - plan.x()) < 1.0);  // one column
+        QVERIFY(plan.y() > person.y());                // read downwards
 
         // Kept for the next start, and off again on command.
         QVERIFY(Restart());
