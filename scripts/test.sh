@@ -3,7 +3,7 @@
 # and runs every test: the whole suite on the normal build (with the demo corpus
 # prepared beside the programs), then the core and tool tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, with the GUI tests of the reader's
-# end, of the profile two readers share and of opening a hit.
+# end, of the profile two readers share, of opening a hit and of the reading aids.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -26,7 +26,7 @@ VYN_AGREEMENT_DATA="$PWD/build/bin" ctest --test-dir build --output-on-failure -
 
 # Of the GUI, only what these tests need is built.
 configure_and_build build-asan -DBUILD_TESTING=ON -DVYN_SANITIZE=ON \
-    "-DVYN_GUI_TESTS=terminationtest;two_readers_bookmarks;leftformtest:openingAHitOfTheSelectedRowShowsItsPage"
+    "-DVYN_GUI_TESTS=terminationtest;two_readers_bookmarks;leftformtest:openingAHitOfTheSelectedRowShowsItsPage;readingaidstest"
 # Any report stops the process with a failure (and fails a tool test through its
 # stderr); LeakSanitizer reports at exit.
 asan_options=detect_leaks=1:halt_on_error=1:abort_on_error=1
