@@ -1,7 +1,9 @@
 // Writes the seed inputs of every fuzz target, made from the seed corpus's data files,
 // into the folder given: one subfolder per target.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +40,23 @@ private:
     fs::path m_folder;
     int m_next = 0;
 };
+
+// A code point as the chars target reads it: 4 bytes, low byte first.
+std::string CodePointBytes(char32_t codePoint) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((codePoint >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+// Each line of text, with its newline, in reverse order.
+std::string ReversedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    std::string out;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) out += *it;
+    return out;
+}
 
 const std::u16string kQueries[] = {u"學而", u"學 而", u"不亦*乎", u"可?可", u"國　体",
                                    u"𠀀", u"丽", u"かな", u"說*方 道", u"**", u"?"};
@@ -90,6 +109,28 @@ int main(int argc, char** argv) {
         }
     }
     query.Add(std::string(1, '\x04') + fuzz::BytesFromUtf16(std::u16string(u"學\xD800而\0\xDC00", 5)));
+
+    SeedWriter chars(out / "chars");
+    const std::string charFile = fuzz::SeedCharFile();
+    const char* romaji[] = {"MEI",    "MYOU",  "AKARUI", "SHIMBUN", "GAKKOU", "MATCHA",
+                            "KON'YA", "hito-", "A.KA",   "SYA TYU", "xq学"};
+    const char32_t charCodes[] = {0x4E00, 0x5B78, 0x660E, 0x95E8, 0x20000, 0x660D, 0x10FFFF};
+    for (std::size_t i = 0; i < std::size(romaji); ++i) {
+        chars.Add({charFile, CodePointBytes(charCodes[i % std::size(charCodes)]), romaji[i]});
+    }
+    const std::size_t header = charFile.find("\nU+") + 1;
+    std::string crlf, noTabs = charFile;
+    for (char c : charFile) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::replace(noTabs.begin(), noTabs.end(), '\t', ' ');
+    for (const std::string& file :
+         {charFile.substr(0, header), ReversedLines(charFile),
+          charFile.substr(0, charFile.size() / 2), charFile.substr(0, charFile.find("míng") + 2),
+          crlf, noTabs,
+          std::string(
+              "U+20000\tkRSUnicode\t1.1 2.3\nU+110000\tkTotalStrokes\t3\n"
+              "U+660e\tkTotalStrokes\t8\nU+660E\tkRSUnicode\t213''.0\nU+660E\tkanjidicKun\n")}) {
+        chars.Add({file, CodePointBytes(0x660E), "SHA"});
+    }
 
     SeedWriter page(out / "page");
     CFileList list;

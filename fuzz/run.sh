@@ -4,7 +4,7 @@
 # JOBS=2. The working corpus of target T grows in build-fuzz/corpus/T; a crash input
 # is left in build-fuzz/artifacts/T/ and fails the script. Copy crash inputs into
 # tests/robustness/inputs/T/ to keep them as regression cases.
-#   fuzz/run.sh [SECONDS] [TARGET...]   targets: store index catalog variants query page
+#   fuzz/run.sh [SECONDS] [TARGET...]   targets: store index catalog variants query page chars
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(store catalog variants page index query)
+[ ${#targets[@]} -eq 0 ] && targets=(store catalog variants page index query chars)
 
 install_packages cmake ninja-build "${VYN_FUZZ_PACKAGES[@]}"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja \

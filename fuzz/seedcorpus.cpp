@@ -65,6 +65,43 @@ Corpus TinyCorpus() {
     return corpus;
 }
 
+std::string SeedCharFile() {
+    return "# vyn-chars.txt: radicals, strokes, readings and meanings of characters for vyn.\n"
+           "# One line per field, U+XXXX<TAB>field<TAB>value, sorted by code point.\n"
+           "U+4E00\tkRSUnicode\t1.0\n"
+           "U+4E00\tkTotalStrokes\t1\n"
+           "U+4E00\tkJapaneseOn\tICHI ITSU\n"
+           "U+4E00\tkJapaneseKun\tHITOTSU HITOTABI HAJIME\n"
+           "U+4E00\tkMandarin\tyī\n"
+           "U+4E00\tkTang\t*qit qit\n"
+           "U+4E00\tkDefinition\tone; a, an; alone\n"
+           "U+4E00\tkanjidicOn\tイチ イツ\n"
+           "U+4E00\tkanjidicKun\tひと- ひと.つ\n"
+           "U+5B78\tkRSUnicode\t39.13\n"
+           "U+5B78\tkTotalStrokes\t16\n"
+           "U+5B78\tkJapaneseOn\tGAKU\n"
+           "U+5B78\tkJapaneseKun\tMANABU\n"
+           "U+5B78\tkMandarin\txué\n"
+           "U+5B78\tkDefinition\tlearning, knowledge; school\n"
+           "U+660E\tkRSUnicode\t72.4\n"
+           "U+660E\tkTotalStrokes\t8\n"
+           "U+660E\tkJapaneseOn\tMEI MYOU\n"
+           "U+660E\tkJapaneseKun\tAKARUI AKIRAKA AKERU\n"
+           "U+660E\tkMandarin\tmíng míng\n"
+           "U+660E\tkTang\t*miæng\n"
+           "U+660E\tkDefinition\tbright, light, brilliant; clear\n"
+           "U+660E\tkanjidicOn\tメイ ミョウ ミン\n"
+           "U+660E\tkanjidicKun\tあ.かり あか.るい -あ.け\n"
+           "U+95E8\tkRSUnicode\t169'.0\n"
+           "U+95E8\tkTotalStrokes\t3\n"
+           "U+95E8\tkMandarin\tmén\n"
+           "U+95E8\tkDefinition\tgate, door, entrance, opening\n"
+           "U+20000\tkRSUnicode\t1.1\n"
+           "U+20000\tkTotalStrokes\t2\n"
+           "U+20000\tkMandarin\thē\n"
+           "U+20000\tkDefinition\tthe sound made by breathing in; oh!\n";
+}
+
 void BuildSeedData(const std::filesystem::path& folder, const Corpus& corpus) {
     std::filesystem::create_directories(folder);
     CDataBuilder builder;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "builder/corpus.h"
 
@@ -13,6 +14,10 @@ namespace vyn::fuzz {
 Corpus SeedCorpus();
 // Three pages of few characters, so that its posting file stays a few blocks long.
 Corpus TinyCorpus();
+
+// A character file (vyn-chars.txt) of five characters, one of them past U+FFFF, with
+// every field, sorted, under its header.
+std::string SeedCharFile();
 
 // Builds the corpus's data files into folder (created); aborts on failure.
 void BuildSeedData(const std::filesystem::path& folder, const Corpus& corpus = SeedCorpus());
