@@ -7,9 +7,11 @@
 
 namespace vyn {
 
-CCharLookup::CCharLookup(std::filesystem::path characterFile) : m_dictionary(std::move(characterFile)) {}
+CCharLookup::CCharLookup(std::filesystem::path characterFile)
+    : m_dictionary(std::move(characterFile)) {}
 
-CCharLookup::Info CCharLookup::Look(char32_t codePoint, const std::shared_ptr<const CDataGeneration>& data) {
+CCharLookup::Info CCharLookup::Look(char32_t codePoint,
+                                    const std::shared_ptr<const CDataGeneration>& data) {
     Info info;
     info.facts = m_dictionary.Lookup(codePoint);
     if (data != m_data) {
@@ -24,7 +26,8 @@ CCharLookup::Info CCharLookup::Look(char32_t codePoint, const std::shared_ptr<co
         return info;
     }
     auto found = m_counts.find(codePoint);
-    if (found == m_counts.end()) found = m_counts.emplace(codePoint, CountForms(m_index, codePoint)).first;
+    if (found == m_counts.end())
+        found = m_counts.emplace(codePoint, CountForms(m_index, codePoint)).first;
     info.forms = found->second;
     return info;
 }

@@ -142,13 +142,15 @@ void CCharInfoWindow::Show(const CCharLookup::Info& info) {
         const QString text = CharText(form.form);
         auto* button = new QPushButton(m_formBox);
         button->setObjectName(QStringLiteral("charForm%1").arg(row));
-        button->setText(QStringLiteral("%1　%2頁・%3箇所").arg(text).arg(form.pages).arg(form.hits));
+        button->setText(
+            QStringLiteral("%1　%2頁・%3箇所").arg(text).arg(form.pages).arg(form.hits));
         button->setAccessibleName(QStringLiteral("%1だけを検索").arg(text));
         button->setToolTip(QStringLiteral("%1だけを検索する（異体字を含めない）").arg(text));
         QFont font = button->font();
         font.setPointSizeF(font.pointSizeF() * 1.3);
         button->setFont(font);
-        connect(button, &QPushButton::clicked, this, [this, text] { emit searchRequested(text, false); });
+        connect(button, &QPushButton::clicked, this,
+                [this, text] { emit searchRequested(text, false); });
         m_forms->addWidget(button, row / 2, row % 2);
         m_formButtons.push_back(button);
         ++row;

@@ -31,8 +31,9 @@ constexpr char32_t kWei = U'爲', kWei2 = U'為', kWei3 = U'为';
 // 爲 stands twice on page 1 (once in its note), 為 on page 2, 为 nowhere.
 Corpus AidsCorpus() {
     Corpus corpus;
-    CorpusPage first{"1", {Paragraph{{TextRun{TextRun::kMain, "爲人謀而不忠乎"},
-                                      TextRun{TextRun::kNote, "注爲之"}}}}};
+    CorpusPage first{"1",
+                     {Paragraph{{TextRun{TextRun::kMain, "爲人謀而不忠乎"},
+                                 TextRun{TextRun::kNote, "注爲之"}}}}};
     CorpusPage second{"2", {Paragraph{{TextRun{TextRun::kMain, "為學日益"}}}}};
     CorpusPage third{"3", {Paragraph{{TextRun{TextRun::kMain, "山月"}}}}};
     CorpusVolume volume{"巻一", 1, {first, second, third}};
@@ -68,30 +69,39 @@ class ReadingAidsTest : public QObject, private CReaderHarness {
 private:
     CCharInfoWindow* Window() const { return m_frame->m_charInfoWindow; }
 
-    // Selects the n-th occurrence (0-based) of text on the page.
-    bool SelectOnPage(const QString& text, int n = 0) {
-        const QString script = QStringLiteral(
-            "(function(){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT),k=%2;"
-            "for(var t=w.nextNode();t;t=w.nextNode()){var i=-1;"
-            "while((i=t.data.indexOf('%1',i+1))>=0){if(k--==0){var r=document.createRange();"
-            "r.setStart(t,i);r.setEnd(t,i+%3);var s=getSelection();s.removeAllRanges();s.addRange(r);"
-            "return true;}}}return false;})()")
-                                   .arg(text)
-                                   .arg(n)
-                                   .arg(text.size());
-        return RunJs(m_view, script).toBool();
+    // Runs action on r, the range of the n-th occurrence (0-based) of text on the page;
+    // null when there is none.
+    QVariant OnOccurrence(const QString& text, int n, const QString& action) {
+        const QString script =
+            QStringLiteral(
+                "(function(){var "
+                "w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT),k=%2;"
+                "for(var t=w.nextNode();t;t=w.nextNode()){var i=-1;"
+                "while((i=t.data.indexOf('%1',i+1))>=0){if(k--==0){var r=document.createRange();"
+                "r.setStart(t,i);r.setEnd(t,i+%3);%4}}}return null;})()")
+                .arg(text)
+                .arg(n)
+                .arg(text.size())
+                .arg(action);
+        return RunJs(m_view, script);
     }
-    // The view point (device-independent pixels) of the middle of the n-th text.
+    // Selects the n-th occurrence of text.
+    bool SelectOnPage(const QString& text, int n = 0) {
+        return OnOccurrence(
+                   text, n,
+                   QStringLiteral(
+                       "var s=getSelection();s.removeAllRanges();s.addRange(r);return true;"))
+            .toBool();
+    }
+    // The view point (device-independent pixels) of the middle of the n-th text (one
+    // character).
     QPoint PointOf(const QString& text, int n = 0) {
-        const QString script = QStringLiteral(
-            "(function(){var w=document.createTreeWalker(document.body,NodeFilter.SHOW_TEXT),k=%2;"
-            "for(var t=w.nextNode();t;t=w.nextNode()){var i=-1;"
-            "while((i=t.data.indexOf('%1',i+1))>=0){if(k--==0){var r=document.createRange();"
-            "r.setStart(t,i);r.setEnd(t,i+1);var b=r.getBoundingClientRect();"
-            "return [b.left+b.width/2,b.top+b.height/2];}}}return null;})()")
-                                   .arg(text)
-                                   .arg(n);
-        const QVariantList xy = RunJs(m_view, script).toList();
+        const QVariantList xy =
+            OnOccurrence(
+                text, n,
+                QStringLiteral(
+                    "var b=r.getBoundingClientRect();return [b.left+b.width/2,b.top+b.height/2];"))
+                .toList();
         if (xy.size() != 2) return {-1, -1};
         const double zoom = m_view->zoomFactor();
         return QPoint(qRound(xy[0].toDouble() * zoom), qRound(xy[1].toDouble() * zoom));
@@ -133,16 +143,19 @@ private slots:
         QTRY_VERIFY(Window() && Window()->isVisible());
         QCOMPARE(Window()->Shown(), kWei);
         QCOMPARE(Window()->FieldText(QStringLiteral("音読み")), QStringLiteral("イ"));
-        QCOMPARE(Window()->FieldText(QStringLiteral("訓読み")), QStringLiteral("つくる・なす・ため"));
+        QCOMPARE(Window()->FieldText(QStringLiteral("訓読み")),
+                 QStringLiteral("つくる・なす・ため"));
         QCOMPARE(Window()->FieldText(QStringLiteral("部首")).left(2), QStringLiteral("87"));
-        QCOMPARE(Window()->FieldText(QStringLiteral("意味")), QStringLiteral("do, handle, govern, act; be"));
+        QCOMPARE(Window()->FieldText(QStringLiteral("意味")),
+                 QStringLiteral("do, handle, govern, act; be"));
         // The group's forms, the character first, counted as a search of each alone.
         const std::vector<QPushButton*>& forms = Window()->FormButtons();
         QCOMPARE(forms.size(), std::size_t{3});
         const char32_t order[] = {kWei, kWei2, kWei3};
         for (std::size_t i = 0; i < 3; ++i) {
             const auto [pages, hits] = SearchCount(order[i]);
-            QCOMPARE(forms[i]->text(), QStringLiteral("%1　%2頁・%3箇所").arg(Char(order[i])).arg(pages).arg(hits));
+            QCOMPARE(forms[i]->text(),
+                     QStringLiteral("%1　%2頁・%3箇所").arg(Char(order[i])).arg(pages).arg(hits));
             QVERIFY(!forms[i]->accessibleName().isEmpty());
         }
         QCOMPARE(forms[0]->text(), QStringLiteral("爲　1頁・2箇所"));
@@ -174,7 +187,8 @@ private slots:
         QTRY_COMPARE(Window()->Shown(), U'人');
         QCOMPARE(Window()->FieldText(QStringLiteral("音読み")), QStringLiteral("—"));
         QVERIFY(Window()->findChild<QLabel*>(QStringLiteral("charUnknown"))->isVisible());
-        QCOMPARE(Window()->findChild<QLabel*>(QStringLiteral("charCodePoint"))->text(), QStringLiteral("U+4EBA"));
+        QCOMPARE(Window()->findChild<QLabel*>(QStringLiteral("charCodePoint"))->text(),
+                 QStringLiteral("U+4EBA"));
         QCOMPARE(Window()->FormButtons().size(), std::size_t{1});
         QVERIFY(!Window()->GroupButton()->isEnabled());
         // Without a selection, the command asks for one.
@@ -207,14 +221,14 @@ private slots:
 
         // Shift over 為's neighbour 人 shows a short tool tip with its code point.
         const QPoint person = PointOf(QStringLiteral("人"));
-        QMouseEvent move(QEvent::MouseMove, person, m_view->focusProxy()->mapToGlobal(person), Qt::NoButton,
-                         Qt::NoButton, Qt::ShiftModifier);
+        QMouseEvent move(QEvent::MouseMove, person, m_view->focusProxy()->mapToGlobal(person),
+                         Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
         QApplication::sendEvent(m_view->focusProxy(), &move);
         QTRY_VERIFY(QToolTip::isVisible());
         QVERIFY(QToolTip::text().contains(QStringLiteral("U+4EBA")));
         const QPoint wei = PointOf(Char(kWei));
-        QMouseEvent onWei(QEvent::MouseMove, wei, m_view->focusProxy()->mapToGlobal(wei), Qt::NoButton,
-                          Qt::NoButton, Qt::ShiftModifier);
+        QMouseEvent onWei(QEvent::MouseMove, wei, m_view->focusProxy()->mapToGlobal(wei),
+                          Qt::NoButton, Qt::NoButton, Qt::ShiftModifier);
         QApplication::sendEvent(m_view->focusProxy(), &onWei);
         QTRY_VERIFY(QToolTip::text().contains(QStringLiteral("do, handle")));
         QVERIFY(QToolTip::text().contains(QStringLiteral("イ")));
@@ -232,11 +246,14 @@ private slots:
         Search(Char(kWei));
         QTRY_COMPARE(List()->topLevelItemCount(), 2);
         QVERIFY(ChooseRow(0));
-        const QString mode = QStringLiteral("getComputedStyle(document.documentElement).writingMode");
+        const QString mode =
+            QStringLiteral("getComputedStyle(document.documentElement).writingMode");
         QTRY_COMPARE(RunJs(m_view, mode).toString(), QStringLiteral("vertical-rl"));
-        QCOMPARE(RunJs(m_view, QStringLiteral("document.getElementsByTagName('b').length")).toInt(), 2);
+        QCOMPARE(RunJs(m_view, QStringLiteral("document.getElementsByTagName('b').length")).toInt(),
+                 2);
         const QString inView = QStringLiteral(
-            "(function(){var a=document.getElementsByName('%1')[0].nextSibling.getBoundingClientRect();"
+            "(function(){var "
+            "a=document.getElementsByName('%1')[0].nextSibling.getBoundingClientRect();"
             "return a.left>=0&&a.right<=innerWidth&&a.top>=0&&a.bottom<=innerHeight;})()");
         QTRY_VERIFY(RunJs(m_view, inView.arg(QStringLiteral("0000"))).toBool());
         // The text runs in columns: a later character stands left of an earlier one or below it.
@@ -267,15 +284,17 @@ private slots:
         QVERIFY(extract.waitForFinished(30000));
         const QString boxes = QString::fromUtf8(extract.readAllStandardOutput());
         const auto box = [&boxes](const QString& word) {
-            const QRegularExpression line(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(word));
+            const QRegularExpression line(
+                QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1<").arg(word));
             const QRegularExpressionMatch match = line.match(boxes);
-            return match.hasMatch() ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble())
-                                    : QPointF(-1, -1);
+            return match.hasMatch()
+                       ? QPointF(match.captured(1).toDouble(), match.captured(2).toDouble())
+                       : QPointF(-1, -1);
         };
         const QPointF person = box(QStringLiteral("人")), plan = box(QStringLiteral("謀"));
         QVERIFY(person.x() >= 0 && plan.x() >= 0);
         QVERIFY(qAbs(person.x() - plan.x()) < 1.0);  // one column
-        QVERIFY(plan.y() > person.y());                // read downwards
+        QVERIFY(plan.y() > person.y());              // read downwards
 
         // Kept for the next start, and off again on command.
         QVERIFY(Restart());
