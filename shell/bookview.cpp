@@ -282,11 +282,14 @@ void CBookView::ApplyVertical() {
     page()->runJavaScript(VerticalScript(m_vertical), QWebEngineScript::ApplicationWorld);
 }
 
-void CBookView::CharacterAt(std::optional<QPoint> viewPos, std::function<void(const QString&)> done) {
+QPointF CBookView::PagePoint(const QPoint& viewPos) const {
     const qreal zoom = zoomFactor() > 0 ? zoomFactor() : 1.0;
-    const double x = viewPos ? viewPos->x() / zoom : -1.0;
-    const double y = viewPos ? viewPos->y() / zoom : -1.0;
-    page()->runJavaScript(CharacterScript(true, x, y), QWebEngineScript::ApplicationWorld,
+    return QPointF(viewPos) / zoom;
+}
+
+void CBookView::CharacterAt(std::optional<QPoint> viewPos, std::function<void(const QString&)> done) {
+    const QPointF at = viewPos ? PagePoint(*viewPos) : QPointF(-1, -1);
+    page()->runJavaScript(CharacterScript(true, at.x(), at.y()), QWebEngineScript::ApplicationWorld,
                           [done = std::move(done)](const QVariant& result) { done(result.toString()); });
 }
 
@@ -294,9 +297,9 @@ void CBookView::HoverAt(const QPoint& viewPos, const QPoint& globalPos) {
     m_hoverPoint = viewPos;
     if (m_hoverAsked) return;
     m_hoverAsked = true;
-    const qreal zoom = zoomFactor() > 0 ? zoomFactor() : 1.0;
+    const QPointF at = PagePoint(viewPos);
     const QPointer<CBookView> self(this);
-    page()->runJavaScript(CharacterScript(false, viewPos.x() / zoom, viewPos.y() / zoom),
+    page()->runJavaScript(CharacterScript(false, at.x(), at.y()),
                           QWebEngineScript::ApplicationWorld, [self, viewPos, globalPos](const QVariant& result) {
                               if (!self) return;
                               self->m_hoverAsked = false;

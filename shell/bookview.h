@@ -152,6 +152,8 @@ private:
     void ApplyZoom();
     // Adds or removes the vertical style on the page shown.
     void ApplyVertical();
+    // A point of the view in the page's own coordinates (unzoomed).
+    QPointF PagePoint(const QPoint& viewPos) const;
     // Shift held over the page: asks for the character under pos.
     void HoverAt(const QPoint& viewPos, const QPoint& globalPos);
 

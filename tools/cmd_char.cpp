@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "encoding/utf.h"
-#include "index/datageneration.h"
 #include "index/index.h"
 #include "panel/charinfo.h"
 #include "panel/export.h"
@@ -17,11 +16,6 @@
 namespace vyn::tool {
 
 namespace {
-
-class CStderrSink : public CMessageSink {
-public:
-    void Warning(std::string_view utf8) override { Complain(std::string(utf8)); }
-};
 
 struct CharRecord {
     CharFacts facts;
@@ -151,23 +145,11 @@ int CommandChar(int argc, char** argv) {
 
     CStderrSink sink;
     CIndex index(&sink);
-    const DataArgument argument = ReadDataArgument(*data);
-    if (argument.Several()) {
-        CDataGeneration generation;
-        generation.Open(*data);  // a failure fails the index's open, which says so
-        if (!index.Open(generation, IndexScope::kWhole)) return kExitError;
-    } else if (!index.Open(argument.folder, kIndexBaseName, IndexScope::kWhole)) {
-        return kExitError;
-    }
+    if (!OpenData(index, *data, IndexScope::kWhole)) return kExitError;
 
     std::vector<CharRecord> records;
     for (char32_t c : chars) records.push_back({dictionary.Lookup(c), CountForms(index, c)});
-    const std::string out = format == "json" ? Json(records) : Tsv(records);
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-        Complain("cannot write to stdout");
-        return kExitError;
-    }
-    return 0;
+    return WriteOut(format == "json" ? Json(records) : Tsv(records));
 }
 
 }  // namespace vyn::tool

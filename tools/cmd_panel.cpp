@@ -26,19 +26,6 @@ namespace vyn::tool {
 
 namespace {
 
-class CStderrSink : public CMessageSink {
-public:
-    void Warning(std::string_view utf8) override { Complain(std::string(utf8)); }
-};
-
-int WriteOut(const std::string& out) {
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
-        Complain("cannot write to stdout");
-        return kExitError;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int CommandCatalog(int argc, char** argv) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "encoding/utf.h"
-#include "index/datageneration.h"
 #include "index/index.h"
 #include "panel/refinement.h"
 #include "textstore/storeformat.h"
@@ -16,12 +15,6 @@
 namespace vyn::tool {
 
 namespace {
-
-// Prints the engine's warnings to stderr.
-class CStderrSink : public CMessageSink {
-public:
-    void Warning(std::string_view utf8) override { Complain(std::string(utf8)); }
-};
 
 
 }  // namespace
@@ -57,16 +50,8 @@ int CommandSearch(int argc, char** argv) {
     CStderrSink sink;
     CIndex index(&sink);
     // A library of several data folders names each page's folder and its record there.
-    const DataArgument argument = ReadDataArgument(*data);
     std::vector<std::string> names;
-    if (argument.Several()) {
-        CDataGeneration generation;
-        generation.Open(*data);  // a failure fails the index's open, which says so
-        for (const auto& member : generation.Members()) names.push_back(FolderName(member->Folder()));
-        if (!index.Open(generation, IndexScopeFor(part))) return kExitError;
-    } else if (!index.Open(argument.folder, kIndexBaseName, IndexScopeFor(part))) {
-        return kExitError;
-    }
+    if (!OpenData(index, *data, IndexScopeFor(part), &names)) return kExitError;
     std::vector<std::uint32_t> refinedPages, refinedCounts;
     if (refinement.Active()) {
         SearchRefined(index, query, any ? 1 : 0, variants, part, refinement, refinedPages, refinedCounts);

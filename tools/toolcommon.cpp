@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "encoding/utf.h"
+#include "index/datageneration.h"
+#include "index/index.h"
 #include "index/library.h"
 #include "tools/usage.h"
 
@@ -158,6 +160,26 @@ bool OneDataFolder(const Options& options, std::string& folder) {
     if (m == argument.members.size()) return false;
     folder = argument.members[m].string();
     return true;
+}
+
+int WriteOut(const std::string& out) {
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+        Complain("cannot write to stdout");
+        return kExitError;
+    }
+    return 0;
+}
+
+bool OpenData(CIndex& index, const std::string& data, IndexScope scope, std::vector<std::string>* names) {
+    if (names) names->clear();
+    const DataArgument argument = ReadDataArgument(data);
+    if (!argument.Several()) return index.Open(argument.folder, kIndexBaseName, scope);
+    CDataGeneration generation;
+    generation.Open(data);  // a failure fails the index's open, which says so
+    if (names) {
+        for (const auto& member : generation.Members()) names->push_back(FolderName(member->Folder()));
+    }
+    return index.Open(generation, scope);
 }
 
 bool ReadRefinement(const Options& options, SearchRefinement& refinement, std::string& problem) {

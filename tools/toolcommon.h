@@ -12,7 +12,12 @@
 
 #include "index/indexformat.h"
 #include "panel/refinement.h"
+#include "textstore/messagesink.h"
 #include "textstore/storeformat.h"
+
+namespace vyn {
+class CIndex;
+}
 
 namespace vyn::tool {
 
@@ -24,6 +29,15 @@ int Usage(const std::string& problem);
 
 // Prints "vyn-tool: message" to stderr.
 void Complain(const std::string& message);
+
+// Prints the engine's warnings to stderr.
+class CStderrSink : public CMessageSink {
+public:
+    void Warning(std::string_view utf8) override { Complain(std::string(utf8)); }
+};
+
+// Writes out to stdout; 0, or kExitError after complaining when it cannot.
+int WriteOut(const std::string& out);
 
 // "--name value" options and "--flag" switches of one command, each given at most
 // once; everything after "--", and every argument that is not an option, is
@@ -85,6 +99,13 @@ std::size_t FindFolder(const std::string& data, const std::vector<std::filesyste
 // False after complaining when there is no such folder, or --folder is given beside
 // a data folder.
 bool OneDataFolder(const Options& options, std::string& folder);
+
+// Opens index on scope of what --data names (see DataArgument): the data folder, or the
+// library of several as one. With names, fills it with the library's folder names in
+// library order (empty for a data folder). False when the open fails, which the index
+// tells its sink.
+bool OpenData(CIndex& index, const std::string& data, IndexScope scope,
+              std::vector<std::string>* names = nullptr);
 
 // Commands: argv[1] is the command name; options start at argv[2].
 int CommandPage(int argc, char** argv);

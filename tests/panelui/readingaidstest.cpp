@@ -116,6 +116,12 @@ private:
         for (std::uint32_t count : index.GetHitCounts()) hits += count;
         return {index.GetHitTotal(), hits};
     }
+    // Starts the reader, selects 爲 on the first page and opens the window on it.
+    bool ShowWeiOnTheFirstPage() {
+        return StartReader() && OpenFirstPage() && SelectOnPage(Char(kWei)) &&
+               RunCommand(ID_CHAR_INFO) &&
+               QTest::qWaitFor([this] { return Window() && Window()->isVisible(); }, 10000);
+    }
     bool OpenFirstPage() { return OpenInTree(QStringLiteral("經部\\論語\\巻一")); }
     bool StartReader() {
         if (!Start(m_data.path())) return false;
@@ -136,11 +142,7 @@ private slots:
     void cleanup() { Stop(); }
 
     void selectionShowsTheCharacterWithItsFormsCounted() {
-        QVERIFY(StartReader());
-        QVERIFY(OpenFirstPage());
-        QVERIFY(SelectOnPage(Char(kWei)));
-        QVERIFY(RunCommand(ID_CHAR_INFO));
-        QTRY_VERIFY(Window() && Window()->isVisible());
+        QVERIFY(ShowWeiOnTheFirstPage());
         QCOMPARE(Window()->Shown(), kWei);
         QCOMPARE(Window()->FieldText(QStringLiteral("音読み")), QStringLiteral("イ"));
         QCOMPARE(Window()->FieldText(QStringLiteral("訓読み")),
@@ -173,11 +175,7 @@ private slots:
     }
 
     void windowFollowsTheSelectionAndTellsUnknownCharacters() {
-        QVERIFY(StartReader());
-        QVERIFY(OpenFirstPage());
-        QVERIFY(SelectOnPage(Char(kWei)));
-        QVERIFY(RunCommand(ID_CHAR_INFO));
-        QTRY_VERIFY(Window() && Window()->isVisible());
+        QVERIFY(ShowWeiOnTheFirstPage());
         // The user goes back to the page to select.
         m_frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_frame));
