@@ -32,11 +32,23 @@ struct Paragraph {
     std::vector<TextRun> runs;
 };
 
+// A place of another edition (the base edition of an imported witness) on a page:
+// where one of its pages begins (label, "SBCK 1b") or one of its printed lines ends
+// (label empty), after offset characters of the page's text (each character and
+// glyph of the text runs counts one; line ends count none).
+struct BaseMark {
+    std::uint32_t offset = 0;
+    std::string label;  // UTF-8
+};
+
 // One page: its label (shown in the page's title and beside its text, never
-// indexed) and its body.
+// indexed) and its body. Imported pages may also carry the folio they are printed
+// on and the places of their base edition; pages of a source folder carry neither.
 struct CorpusPage {
     std::string title;  // UTF-8
     std::vector<Paragraph> paragraphs;
+    std::string folio{};              // UTF-8: "1a", "001a", "01p001a"; empty: none
+    std::vector<BaseMark> baseMarks{};  // in page order
 };
 
 // A volume: a run of pages numbered firstPage, firstPage + 1, ...
@@ -49,6 +61,10 @@ struct CorpusVolume {
 struct CorpusBook {
     CatalogName name;
     std::vector<CorpusVolume> volumes;
+    // An imported text: its number ("KR3a0005") and the edition read (a branch name,
+    // "WYG"; empty for the files on disk). Empty for a book of a source folder.
+    std::string textId{};
+    std::string edition{};
 };
 
 struct CorpusCategory {
@@ -62,6 +78,9 @@ struct CorpusCategory {
 struct Corpus {
     std::vector<CorpusCategory> categories;
     std::vector<std::vector<std::uint32_t>> variantGroups;
+    // What an import left out or changed, one line each ("FILE:LINE: message"),
+    // kept in the data folder; empty for a source folder.
+    std::vector<std::string> report{};
 };
 
 // How much of its input a source reader keeps. Categories and books are numbered

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/kanripotext.h"
 #include "builder/readfault.h"
 #include "encoding/utf.h"
 #include "index/indexformat.h"
@@ -26,6 +27,8 @@ constexpr std::string_view kCatalogFolder = "KR-Catalog";
 constexpr std::string_view kCatalogReadme = "README.org";
 constexpr std::string_view kTextReadme = "Readme.org";
 constexpr std::string_view kTitleKey = "#+TITLE:";
+// The longest catalog name, in UTF-16 units.
+constexpr std::size_t kMaxNameUnits = 99;
 constexpr std::string_view kPageBreakOpen = "<pb:";
 constexpr char32_t kLineEndMark = U'¶';
 constexpr char32_t kIdeographicSpace = 0x3000;
@@ -58,22 +61,19 @@ std::string TrimWide(std::string_view text) {
     }
 }
 
-// The lines of a file: without "\n", a trailing "\r" and, on line 1, a byte-order
-// mark; each checked to be UTF-8.
-std::vector<std::string> ReadLines(const fs::path& path, std::string_view file) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) FailFile(file, "cannot be opened");
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) FailFile(file, "read error");
+// The lines of a file's bytes: without "\n", a trailing "\r" and, on line 1, a
+// byte-order mark; each checked to be UTF-8.
+std::vector<std::string> SplitLines(const std::string& bytes, std::string_view file) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
+    std::u32string decoded;
     while (pos < bytes.size()) {
         std::size_t end = bytes.find('\n', pos);
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (lines.empty() && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
-        std::u32string decoded;
+        decoded.clear();
         if (!DecodeUtf8(line, decoded)) FailAt(file, lines.size() + 1, "not valid UTF-8");
         lines.push_back(std::move(line));
         pos = end + 1;
@@ -81,20 +81,33 @@ std::vector<std::string> ReadLines(const fs::path& path, std::string_view file) 
     return lines;
 }
 
+// The lines of file name in tree, shown as shown in messages.
+std::vector<std::string> ReadLines(const CTextTree& tree, const std::string& name, std::string_view shown) {
+    std::string bytes;
+    std::string reason;
+    if (!tree.Read(name, bytes, reason)) FailFile(shown, reason);
+    return SplitLines(bytes, shown);
+}
+
 // The links of an org file, "[[file:NAME::…][DESCRIPTION]]" or "[[file:NAME][…]]":
-// NAME's first description.
-std::map<std::string, std::string> OrgFileLinks(const std::vector<std::string>& lines) {
-    std::map<std::string, std::string> links;
+// every description of each NAME, in file order. Linear in the line: each link is
+// looked for only up to its own "]]".
+std::map<std::string, std::vector<std::string>> OrgFileLinks(const std::vector<std::string>& lines) {
+    std::map<std::string, std::vector<std::string>> links;
+    constexpr std::string_view kOpen = "[[file:";
     for (std::string_view line : lines) {
-        for (std::size_t at = line.find("[[file:"); at != std::string_view::npos;
-             at = line.find("[[file:", at + 1)) {
-            const std::size_t middle = line.find("][", at);
-            const std::size_t end = line.find("]]", at);
-            if (middle == std::string_view::npos || end == std::string_view::npos || end < middle) continue;
-            std::string_view target = line.substr(at + 7, middle - at - 7);
-            target = target.substr(0, target.find("::"));
-            const std::string description = TrimWide(line.substr(middle + 2, end - middle - 2));
-            links.emplace(std::string(target), description);
+        std::size_t at = line.find(kOpen);
+        while (at != std::string_view::npos) {
+            const std::size_t end = line.find("]]", at + kOpen.size());
+            if (end == std::string_view::npos) break;  // nothing after it closes
+            const std::string_view link = line.substr(at + kOpen.size(), end - at - kOpen.size());
+            const std::size_t middle = link.find("][");
+            if (middle != std::string_view::npos) {
+                std::string_view target = link.substr(0, middle);
+                target = target.substr(0, target.find("::"));
+                links[std::string(target)].push_back(std::string(link.substr(middle + 2)));
+            }
+            at = line.find(kOpen, end + 2);
         }
     }
     return links;
@@ -134,209 +147,6 @@ bool IsNumeralText(std::string_view text) {
                        [&](char32_t c) { return kNumerals.find(c) != std::u32string_view::npos; });
 }
 
-// One text file read into pages.
-class CTextFile {
-public:
-    CTextFile(std::string_view file, std::string bookTitle, std::string volumeName)
-        : m_file(file), m_bookTitle(std::move(bookTitle)), m_volumeName(std::move(volumeName)) {}
-
-    // Parses lines into volume's pages.
-    void Parse(const std::vector<std::string>& lines, CorpusVolume& volume) {
-        m_volume = &volume;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            m_line = i + 1;
-            ParseLine(lines[i]);
-        }
-        EndPage();
-    }
-
-private:
-    void ParseLine(std::string_view line) {
-        if (line.starts_with('#')) return;  // file properties and comments
-        if (Trim(line).empty()) {
-            EndParagraph();
-            return;
-        }
-        const std::size_t stars = line.find_first_not_of('*');
-        if (stars > 0 && (stars == std::string_view::npos || line[stars] == ' ')) {
-            // A headline: its words are a paragraph of their own.
-            EndParagraph();
-            ParseText(stars == std::string_view::npos ? std::string_view() : Trim(line.substr(stars)));
-            EndParagraph();
-            return;
-        }
-        ParseText(line);
-    }
-
-    void ParseText(std::string_view line) {
-        std::u32string text;
-        DecodeUtf8(line, text);  // checked when read
-        m_noteOpen = false;
-        m_noteSlash = false;
-        m_lineStart = true;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char32_t c = text[i];
-            if (c == U'<') {
-                const std::size_t close = text.find(U'>', i);
-                if (close == std::u32string::npos) FailAt(m_file, m_line, "\"<\" without \">\"");
-                std::string tag;
-                for (std::size_t k = i; k <= close; ++k) AppendUtf8(tag, text[k]);
-                if (!tag.starts_with(kPageBreakOpen)) FailAt(m_file, m_line, "stray markup " + Quoted(tag));
-                if (m_noteOpen) FailAt(m_file, m_line, "a page break inside a note");
-                StartPage(Folio(tag));
-                i = close;
-                continue;
-            }
-            if (c == U'&') {
-                const std::size_t semicolon = text.find(U';', i);
-                std::string name;
-                if (semicolon != std::u32string::npos) {
-                    for (std::size_t k = i + 1; k < semicolon; ++k) AppendUtf8(name, text[k]);
-                }
-                if (!IsGlyphName(name)) FailAt(m_file, m_line, "\"&\" that names no glyph (write &NAME;)");
-                AddRun(TextRun::kGlyph, std::move(name));
-                i = semicolon;
-                continue;
-            }
-            switch (c) {
-                case U'>': FailAt(m_file, m_line, "stray \">\"");
-                case U'(':
-                    if (m_noteOpen) FailAt(m_file, m_line, "\"(\" inside a note");
-                    m_noteOpen = true;
-                    m_noteSlash = false;
-                    continue;
-                case U')':
-                    if (!m_noteOpen) FailAt(m_file, m_line, "\")\" without \"(\"");
-                    m_noteOpen = false;
-                    continue;
-                case U'/':
-                    if (m_noteOpen) {
-                        // Column a ends; column b follows it in the note's text.
-                        if (m_noteSlash) FailAt(m_file, m_line, "a note with more than one \"/\"");
-                        m_noteSlash = true;
-                        continue;
-                    }
-                    break;
-                case kLineEndMark:
-                    if (m_noteOpen) FailAt(m_file, m_line, "\"(\" without \")\" before \"¶\"");
-                    EndPrintedLine();
-                    continue;
-                default: break;
-            }
-            if ((c < 0x20 && c != U'\t') || (c >= 0x7F && c <= 0x9F)) {
-                FailAt(m_file, m_line, "control character U+" + Hex(c));
-            }
-            AddCharacter(c);
-        }
-        if (m_noteOpen) FailAt(m_file, m_line, "\"(\" without \")\"");
-    }
-
-    static std::string Hex(char32_t c) {
-        char code[16];
-        std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(c));
-        return code;
-    }
-
-    static std::string Quoted(std::string_view text) {
-        constexpr std::size_t kShown = 40;
-        if (text.size() > kShown) {
-            std::size_t end = kShown;
-            while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-            return "\"" + std::string(text.substr(0, end)) + "...\"";
-        }
-        return "\"" + std::string(text) + "\"";
-    }
-
-    static bool IsGlyphName(std::string_view name) {
-        return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char c) {
-            return IsDigit(c) || IsLower(c) || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
-        });
-    }
-
-    // "<pb:KR1a0002_WYG_001-1b>": "1b", the folio and side after the last "-".
-    std::string Folio(std::string_view tag) const {
-        const std::string_view id = tag.substr(kPageBreakOpen.size(), tag.size() - kPageBreakOpen.size() - 1);
-        const std::size_t dash = id.rfind('-');
-        const std::string_view folio = dash == std::string_view::npos ? std::string_view() : id.substr(dash + 1);
-        const bool plain = !folio.empty() && folio.size() <= 16 &&
-                           std::all_of(folio.begin(), folio.end(), [](char c) { return IsDigit(c) || IsLower(c); });
-        if (!plain) FailAt(m_file, m_line, "page break " + Quoted(tag) + " names no folio (\"…-1a\")");
-        return std::string(folio);
-    }
-
-    void AddCharacter(char32_t c) {
-        const bool space = c == U' ' || c == U'\t' || c == kIdeographicSpace;
-        if (m_lineEndPending && m_lineStart && space) {
-            AppendUtf8(m_indent, kIdeographicSpace);  // the printed line's indentation
-            return;
-        }
-        m_lineStart = false;
-        std::string text;
-        AppendUtf8(text, c);
-        AddRun(TextRun::kText, std::move(text));
-    }
-
-    void AddRun(TextRun::Form form, std::string text) {
-        m_lineStart = false;
-        const TextRun::Kind kind = m_noteOpen ? TextRun::kNote : TextRun::kMain;
-        std::vector<TextRun>& runs = m_paragraph.runs;
-        if (m_lineEndPending) {
-            runs.push_back({kind, std::move(m_indent), TextRun::kLineEnd});
-            m_indent.clear();
-            m_lineEndPending = false;
-        }
-        if (form == TextRun::kText && !runs.empty() && runs.back().form == TextRun::kText && runs.back().kind == kind) {
-            runs.back().text += text;
-        } else {
-            runs.push_back({kind, std::move(text), form});
-        }
-    }
-
-    void EndPrintedLine() {
-        if (!m_paragraph.runs.empty()) m_lineEndPending = true;
-        m_indent.clear();
-        m_lineStart = true;
-    }
-
-    void EndParagraph() {
-        m_lineEndPending = false;
-        m_indent.clear();
-        if (!m_paragraph.runs.empty()) m_page.paragraphs.push_back(std::move(m_paragraph));
-        m_paragraph = {};
-    }
-
-    void StartPage(std::string folio) {
-        EndPage();
-        m_folio = std::move(folio);
-    }
-
-    void EndPage() {
-        EndParagraph();
-        if (m_page.paragraphs.empty()) return;  // a page without text makes no page
-        if (m_volume->pages.size() >= kMaxPageNumber) {
-            FailAt(m_file, m_line, "more than " + Grouped(kMaxPageNumber) + " pages in one file");
-        }
-        const std::string place = m_folio.empty() ? std::to_string(m_volume->pages.size() + 1) : m_folio;
-        m_page.title = m_bookTitle + " " + m_volumeName + " " + place;
-        m_volume->pages.push_back(std::move(m_page));
-        m_page = {};
-    }
-
-    std::string_view m_file;
-    std::string m_bookTitle;
-    std::string m_volumeName;
-    CorpusVolume* m_volume = nullptr;
-    std::uint64_t m_line = 0;
-    CorpusPage m_page;
-    std::string m_folio;  // of the page being read; empty before the first page break
-    Paragraph m_paragraph;
-    bool m_lineEndPending = false;  // a "¶" ended a line with text before it
-    bool m_lineStart = true;
-    std::string m_indent;
-    bool m_noteOpen = false;
-    bool m_noteSlash = false;
-};
-
 struct TextFolder {
     std::string number;  // KR1a0002
     fs::path path;
@@ -348,11 +158,30 @@ struct VolumeFile {
     std::string name;  // file name
 };
 
+// Whether entry, a folder found in root, is a folder that stays inside root when its
+// links are followed.
+bool FolderInside(const fs::path& root, const fs::path& entry) {
+    std::error_code ec;
+    if (!fs::is_directory(entry, ec)) return false;
+    if (!fs::is_symlink(fs::symlink_status(entry, ec))) return true;
+    const fs::path target = fs::weakly_canonical(entry, ec);
+    if (ec) return false;
+    auto r = root.begin();
+    auto t = target.begin();
+    for (; r != root.end(); ++r, ++t) {
+        if (t == target.end() || *r != *t) return false;
+    }
+    return true;
+}
+
 // The text folders of source: directories named by a KR number, in it or one level
-// down, in KR order.
-std::vector<TextFolder> FindTextFolders(const fs::path& source) {
+// down, in KR order. A folder whose link leads out of source is reported and left
+// out.
+std::vector<TextFolder> FindTextFolders(const fs::path& source, std::vector<std::string>& report,
+                                        std::size_t& leftOut) {
     std::vector<TextFolder> found;
     std::error_code ec;
+    const fs::path root = fs::weakly_canonical(fs::absolute(source, ec), ec);
     auto look = [&](const fs::path& folder, const std::string& shownPrefix, bool descend) {
         std::vector<fs::path> entries;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -364,9 +193,16 @@ std::vector<TextFolder> FindTextFolders(const fs::path& source) {
         for (const fs::path& entry : entries) {
             const std::string name = entry.filename().string();
             if (name.starts_with('.') || !fs::is_directory(entry, ec)) continue;
-            if (IsTextNumber(name)) {
+            const bool text = IsTextNumber(name);
+            if (!text && (!descend || name == kCatalogFolder)) continue;
+            if (!FolderInside(root, entry)) {
+                report.push_back(shownPrefix + name + ": leads outside the source folder; left out");
+                if (text) ++leftOut;
+                continue;
+            }
+            if (text) {
                 found.push_back({name, entry, shownPrefix + name});
-            } else if (descend && name != kCatalogFolder) {
+            } else {
                 deeper.push_back(entry);
             }
         }
@@ -386,79 +222,224 @@ std::vector<TextFolder> FindTextFolders(const fs::path& source) {
     return found;
 }
 
-// The volume files of a text folder, "KR1a0002_001.txt", by file number.
-std::vector<VolumeFile> FindVolumeFiles(const TextFolder& text) {
+// The volume files of a text's tree, "KR1a0002_001.txt", by file number.
+std::vector<VolumeFile> FindVolumeFiles(const CTextTree& tree, const std::string& number, std::string_view shown) {
+    std::vector<std::string> names;
+    std::string reason;
+    if (!tree.List(names, reason)) FailFile(shown, reason);
     std::vector<VolumeFile> files;
-    std::error_code ec;
-    const std::string prefix = text.number + "_";
-    for (fs::directory_iterator it(text.path, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+    const std::string prefix = number + "_";
+    for (const std::string& name : names) {
         if (!name.starts_with(prefix) || !name.ends_with(".txt")) continue;
         const std::string_view digits = std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
         if (digits.empty() || digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
-        if (!fs::is_regular_file(it->path(), ec)) continue;
         files.push_back({static_cast<unsigned>(std::stoul(std::string(digits))), name});
     }
-    if (ec) FailFile(text.shown, "cannot be listed");
     std::sort(files.begin(), files.end(), [](const VolumeFile& a, const VolumeFile& b) {
         return a.number != b.number ? a.number < b.number : a.name < b.name;
     });
     return files;
 }
 
-// The file's "#+TITLE:" value.
-std::optional<std::string> FileTitle(const std::vector<std::string>& lines, std::string_view file) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].starts_with(kTitleKey)) continue;
-        std::string title = TrimWide(std::string_view(lines[i]).substr(kTitleKey.size()));
-        if (title.empty()) FailAt(file, i + 1, "#+TITLE names nothing");
-        return title;
+// The file's "#+TITLE:" value, as a book name.
+std::optional<std::string> FileTitle(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (!line.starts_with(kTitleKey)) continue;
+        std::string title = KanripoTitle(std::string_view(line).substr(kTitleKey.size()));
+        if (!title.empty()) return title;
     }
     return std::nullopt;
 }
 
-// A volume's name: the Readme's entry with the book title in front taken off; "卷"
-// and the file number in numerals when there is no entry or only a number is left,
-// "卷首" for file 0.
-std::string VolumeName(const std::map<std::string, std::string>& entries, const VolumeFile& file,
-                       const std::string& bookTitle) {
-    if (const auto entry = entries.find(file.name); entry != entries.end()) {
-        std::string_view name = entry->second;
-        if (name.starts_with(bookTitle)) name.remove_prefix(bookTitle.size());
-        const std::string left = TrimWide(name);
-        if (!left.empty() && !IsNumeralText(left)) return left;
+// text without every "¶" and every "<…>" tag.
+std::string WithoutMarkup(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.substr(i).starts_with("¶")) {
+            i += std::string_view("¶").size();
+        } else if (text[i] == '<' && text.find('>', i) != std::string_view::npos) {
+            i = text.find('>', i) + 1;
+        } else {
+            out += text[i++];
+        }
     }
-    if (file.number == 0) return "卷首";
-    return "卷" + ChineseNumeral(file.number);
+    return out;
 }
 
-// Reads a text folder into a book; onVolume, when set, sees each volume first.
-CorpusBook ReadBook(const TextFolder& text, const std::function<void(CorpusVolume&)>& onVolume) {
-    const std::vector<VolumeFile> files = FindVolumeFiles(text);
-    if (files.empty()) FailFile(text.shown, "holds no text file (" + text.number + "_001.txt …)");
-    std::map<std::string, std::string> entries;
-    std::error_code ec;
-    const fs::path readme = text.path / kTextReadme;
-    if (fs::is_regular_file(readme, ec)) {
-        entries = OrgFileLinks(ReadLines(readme, text.shown + "/" + std::string(kTextReadme)));
+bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// A name without a leading section number ("1.1 〈隱公元年〉", "2 〈梁惠王下〉"), a
+// source collection's catalogue number ("No.515-A", "No. 86 [No. 26]") or list
+// numbering ("- ", "1. "); empty when nothing else is left.
+std::string WithoutNumbering(std::string_view name) {
+    std::u32string text;
+    if (!DecodeUtf8(name, text)) return {};
+    std::size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && (text[i] == U' ' || text[i] == U'\t' || text[i] == kIdeographicSpace)) ++i;
+    };
+    skipBlanks();
+    if (i < text.size() && (text[i] == U'-' || text[i] == U'+')) {
+        ++i;
+        skipBlanks();
+    }
+    if (text.compare(i, 3, U"No.") == 0) {
+        // "No.515-A", "No. 86 [No. 26(199)]": the number, its part letter and a
+        // bracketed concordance.
+        i += 3;
+        skipBlanks();
+        while (i < text.size() && (IsAsciiDigit(text[i]) || text[i] == U'-' ||
+                                   (text[i] >= U'A' && text[i] <= U'Z') || (text[i] >= U'a' && text[i] <= U'z'))) {
+            ++i;
+        }
+        skipBlanks();
+        if (i < text.size() && text[i] == U'[') {
+            const std::size_t close = text.find(U']', i);
+            i = close == std::u32string::npos ? text.size() : close + 1;
+        }
+    } else {
+        std::size_t j = i;
+        while (j < text.size() && (IsAsciiDigit(text[j]) || (text[j] == U'.' && j > i))) ++j;
+        if (j > i && (j == text.size() || !IsAsciiDigit(text[j]))) i = j;
+    }
+    std::string out;
+    for (std::size_t k = i; k < text.size(); ++k) AppendUtf8(out, text[k]);
+    return TrimWide(out);
+}
+
+// The Readme's title: its "#+TITLE:" without an edition after " / " ("新書 / SBCK").
+std::string ReadmeTitle(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (!line.starts_with(kTitleKey)) continue;
+        std::string_view value = std::string_view(line).substr(kTitleKey.size());
+        value = value.substr(0, value.find(" / "));
+        return KanripoTitle(value);
+    }
+    return {};
+}
+
+// A volume's name: the Readme's one entry for its file, with the book's (or the
+// Readme's) title in front, markup, "¶" and numbering taken off; "卷" and the file
+// number in numerals when there is no such entry, when a file has several entries
+// (sections, not volumes) or when only a number is left; "卷首" for file 0 of a
+// text of several files.
+std::string VolumeName(const std::map<std::string, std::vector<std::string>>& entries, const VolumeFile& file,
+                       const std::string& bookTitle, const std::string& readmeTitle, bool onlyFile) {
+    if (const auto entry = entries.find(file.name); entry != entries.end() && entry->second.size() == 1) {
+        std::string name = TrimWide(WithoutMarkup(entry->second.front()));
+        for (const std::string& title : {bookTitle, readmeTitle}) {
+            if (!title.empty() && name.starts_with(title)) {
+                name = TrimWide(std::string_view(name).substr(title.size()));
+                break;
+            }
+        }
+        name = WithoutNumbering(name);
+        if (!name.empty() && !IsNumeralText(name)) return name;
+    }
+    if (file.number == 0 && !onlyFile) return "卷首";
+    return "卷" + ChineseNumeral(std::max(file.number, 1u));
+}
+
+// The name of the n-th (from 2) volume of a book to bear name: "序（二）".
+std::string Distinct(const std::string& name, unsigned n) { return name + "（" + ChineseNumeral(n) + "）"; }
+
+// name cut to what a catalog record holds (kMaxNameUnits UTF-16 units), never
+// inside a surrogate pair.
+std::string CatalogNameOf(const std::string& name) {
+    std::u32string text;
+    if (!DecodeUtf8(name, text)) return name;
+    std::string out;
+    std::size_t units = 0;
+    for (char32_t c : text) {
+        units += c > 0xFFFF ? 2 : 1;
+        if (units > kMaxNameUnits) break;
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+// One edition of one text, as a book is read from it.
+struct TextSource {
+    const TextFolder* folder = nullptr;
+    std::string edition;  // empty: the files on disk
+    std::string failure;  // set when the edition cannot be opened
+    std::string shown;    // KR1a0002, KR1a0002@WYG
+};
+
+// Reads one edition of a text into a book: its volume files in number order, a file
+// that cannot be read left out with a report line. Fails (Fault) when the text has no
+// file to read or no file could be read; strict fails on the first file left out.
+CorpusBook ReadBook(const TextSource& source, const CTextTree& tree, bool labelEdition, bool strict,
+                    const std::function<void(CorpusVolume&)>& onVolume, std::vector<std::string>& report) {
+    const TextFolder& text = *source.folder;
+    const std::vector<VolumeFile> files = FindVolumeFiles(tree, text.number, source.shown);
+    if (files.empty()) FailFile(source.shown, "holds no text file (" + text.number + "_001.txt …)");
+    std::map<std::string, std::vector<std::string>> entries;
+    std::string readmeTitle;
+    {
+        std::vector<std::string> names;
+        std::string reason;
+        if (tree.List(names, reason) && std::find(names.begin(), names.end(), kTextReadme) != names.end()) {
+            const std::string shown = source.shown + "/" + std::string(kTextReadme);
+            try {
+                const std::vector<std::string> lines = ReadLines(tree, std::string(kTextReadme), shown);
+                entries = OrgFileLinks(lines);
+                readmeTitle = ReadmeTitle(lines);
+            } catch (const Fault& fault) {
+                if (strict) throw;
+                report.push_back(fault.message + "; volume names taken from the file numbers");
+            }
+        }
     }
     CorpusBook book;
     std::string bookTitle;
+    std::vector<std::string> warnings;
+    CKanripoText parser(warnings);
+    std::map<std::string, unsigned> namesUsed;
+    std::vector<std::string> volumeNames;
+    std::string firstFailure;
     for (const VolumeFile& file : files) {
-        const std::string shown = text.shown + "/" + file.name;
-        const std::vector<std::string> lines = ReadLines(text.path / file.name, shown);
-        const std::optional<std::string> title = FileTitle(lines, shown);
-        if (!title) FailFile(shown, "has no #+TITLE line");
-        if (bookTitle.empty()) bookTitle = *title;
+        const std::string shown = source.shown + "/" + file.name;
         CorpusVolume volume;
-        const std::string name = VolumeName(entries, file, bookTitle);
-        volume.name = name;
-        CTextFile(shown, bookTitle, name).Parse(lines, volume);
-        if (volume.pages.empty()) FailFile(shown, "holds no text");
-        if (onVolume) onVolume(volume);
+        try {
+            const std::vector<std::string> lines = ReadLines(tree, file.name, shown);
+            const std::optional<std::string> title = FileTitle(lines);
+            if (!title) FailFile(shown, "has no #+TITLE line");
+            if (bookTitle.empty()) bookTitle = *title;
+            if (!parser.ParseFile(shown, lines, volume)) {
+                warnings.push_back(shown + ": holds no text; skipped");
+                continue;
+            }
+        } catch (const Fault& fault) {
+            if (strict) throw;
+            if (firstFailure.empty()) firstFailure = fault.message;
+            report.push_back(fault.message + "; file left out");
+            continue;
+        }
+        std::string name = VolumeName(entries, file, bookTitle, readmeTitle, files.size() == 1);
+        if (const unsigned n = ++namesUsed[name]; n > 1) name = Distinct(name, n);
+        volumeNames.push_back(name);
         book.volumes.push_back(std::move(volume));
     }
-    book.name = bookTitle;
+    parser.Finish();
+    report.insert(report.end(), warnings.begin(), warnings.end());
+    if (book.volumes.empty()) {
+        FailFile(source.shown, firstFailure.empty() ? "holds no text" : "no file could be read");
+    }
+    std::string name = bookTitle;
+    if (labelEdition && !source.edition.empty()) name += " 〔" + source.edition + "〕";
+    for (std::size_t v = 0; v < book.volumes.size(); ++v) {
+        CorpusVolume& volume = book.volumes[v];
+        volume.name = CatalogNameOf(volumeNames[v]);
+        for (std::size_t p = 0; p < volume.pages.size(); ++p) {
+            CorpusPage& page = volume.pages[p];
+            page.title = name + " " + volumeNames[v] + " " + (page.folio.empty() ? std::to_string(p + 1) : page.folio);
+        }
+        if (onVolume) onVolume(volume);
+    }
+    book.name = CatalogNameOf(name);
+    book.textId = text.number;
+    book.edition = source.edition;
     return book;
 }
 
@@ -512,24 +493,69 @@ bool CheckCorpusLimits(const Corpus& corpus, std::string& reason) {
 bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
                           const ReadScope& scope) {
     m_reason.clear();
+    m_outcome = {};
     try {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) FailFile(folder.string(), "is not a folder");
+        std::vector<std::string> report;
         std::map<std::string, std::string> names;
-        const fs::path catalog = folder / kCatalogFolder / kCatalogReadme;
-        if (fs::is_regular_file(catalog, ec)) {
-            names = CatalogNames(ReadLines(catalog, std::string(kCatalogFolder) + "/" + std::string(kCatalogReadme)));
+        {
+            const std::unique_ptr<CTextTree> catalogTree = OpenTextFolder(folder / kCatalogFolder);
+            const std::string shown = std::string(kCatalogFolder) + "/" + std::string(kCatalogReadme);
+            std::string bytes;
+            std::string reason;
+            if (fs::exists(fs::symlink_status(folder / kCatalogFolder / kCatalogReadme, ec))) {
+                if (!FolderInside(fs::weakly_canonical(fs::absolute(folder, ec), ec), folder / kCatalogFolder) ||
+                    !catalogTree->Read(std::string(kCatalogReadme), bytes, reason)) {
+                    if (m_options.strict) FailFile(shown, reason.empty() ? "leads outside the source folder" : reason);
+                    report.push_back(shown + ": " + (reason.empty() ? "leads outside the source folder" : reason) +
+                                     "; categories named by their codes");
+                } else {
+                    names = CatalogNames(SplitLines(bytes, shown));
+                }
+            }
         }
-        const std::vector<TextFolder> texts = FindTextFolders(folder);
+        const std::vector<TextFolder> texts = FindTextFolders(folder, report, m_outcome.textsLeftOut);
         if (texts.empty()) FailFile(folder.string(), "holds no text folder (named by a KR number, as KR1a0002)");
+        if (m_options.strict && !report.empty()) throw Fault{report.front()};
+
+        // Every edition of every text to read, each a book numbered in its category
+        // whether or not it can be read, so that a scope numbers books alike on
+        // every read.
+        std::vector<TextSource> sources;
+        const bool allEditions =
+            std::find(m_options.editions.begin(), m_options.editions.end(), "all") != m_options.editions.end();
+        for (const TextFolder& text : texts) {
+            std::vector<std::string> editions;
+            std::string failure;
+            if (allEditions) {
+                if (!m_options.access.list) {
+                    failure = "editions cannot be read here";
+                } else if (!m_options.access.list(text.path, editions, failure)) {
+                    editions.clear();
+                }
+            } else {
+                editions = m_options.editions;
+            }
+            if (editions.empty() && failure.empty()) editions.push_back({});
+            if (editions.empty()) {
+                sources.push_back({&text, {}, failure, text.shown});
+                continue;
+            }
+            for (const std::string& edition : editions) {
+                sources.push_back({&text, edition, {}, edition.empty() ? text.shown : text.shown + "@" + edition});
+            }
+        }
+        const bool labelEditions = allEditions || m_options.editions.size() > 1;
+
         Corpus result;
         std::string currentClass;
         std::size_t category = 0;  // in the input
         std::size_t book = 0;      // in its category
         bool categoryKept = false;
-        for (std::size_t t = 0; t < texts.size(); ++t) {
-            const TextFolder& text = texts[t];
-            const std::string kind = text.number.substr(0, 4);
+        for (std::size_t t = 0; t < sources.size(); ++t) {
+            const TextSource& source = sources[t];
+            const std::string kind = source.folder->number.substr(0, 4);
             if (kind != currentClass) {
                 if (t > 0) ++category;
                 book = 0;
@@ -539,6 +565,34 @@ bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
                 ++book;
             }
             if (scope.keepBook && !scope.keepBook(category, book)) continue;
+            std::function<void(CorpusVolume&)> onVolume;
+            if (scope.onVolume) {
+                onVolume = [&, category, book](CorpusVolume& volume) { scope.onVolume(category, book, volume); };
+            }
+            std::vector<std::string> lines;
+            std::optional<CorpusBook> read;
+            try {
+                if (!source.failure.empty()) FailFile(source.shown, source.failure);
+                std::unique_ptr<CTextTree> tree;
+                if (source.edition.empty()) {
+                    tree = OpenTextFolder(source.folder->path);
+                } else {
+                    std::string reason;
+                    if (m_options.access.open) tree = m_options.access.open(source.folder->path, source.edition, reason);
+                    if (!tree) FailFile(source.shown, reason.empty() ? "editions cannot be read here" : reason);
+                }
+                read = ReadBook(source, *tree, labelEditions, m_options.strict, onVolume, lines);
+            } catch (const Fault& fault) {
+                if (m_options.strict) throw;
+                lines.push_back(fault.message + "; " + source.shown + " left out");
+                ++m_outcome.textsLeftOut;
+            }
+            for (std::string& line : lines) {
+                if (line.find("; file left out") != std::string::npos) ++m_outcome.filesLeftOut;
+                report.push_back(std::move(line));
+            }
+            if (!read) continue;
+            ++m_outcome.textsRead;
             if (!categoryKept) {
                 const auto section = names.find(kind.substr(0, 3));
                 const auto named = names.find(kind);
@@ -546,15 +600,16 @@ bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
                 if (named != names.end()) {
                     name = section != names.end() ? section->second + " " + named->second : named->second;
                 }
-                result.categories.push_back({name, {}});
+                result.categories.push_back({CatalogNameOf(name), {}});
                 categoryKept = true;
             }
-            std::function<void(CorpusVolume&)> onVolume;
-            if (scope.onVolume) {
-                onVolume = [&](CorpusVolume& volume) { scope.onVolume(category, book, volume); };
-            }
-            result.categories.back().books.push_back(ReadBook(text, onVolume));
+            result.categories.back().books.push_back(std::move(*read));
         }
+        if (result.categories.empty() && !scope.keepBook) {
+            throw Fault{report.empty() ? folder.string() + ": no text could be read"
+                                       : "no text could be read; the first: " + report.front()};
+        }
+        result.report = std::move(report);
         corpus = std::move(result);
         return true;
     } catch (const Fault& fault) {

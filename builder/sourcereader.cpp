@@ -443,19 +443,15 @@ void CSourceParser::DropUnkept(Corpus& corpus) const {
     corpus.categories = std::move(kept);
 }
 
-void CSourceParser::ReadVariants(Corpus& corpus) {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(m_root / kVariantFile, ec))) return;
-    std::ifstream in;
-    if (std::string problem = OpenInside(m_root, kVariantFile, in); !problem.empty()) {
-        FailFile(kVariantFile, problem);
-    }
-    CLineReader reader(in, kVariantFile);
+// The variant groups of a table in the source format, read from in and named file in
+// messages, appended to groups.
+void ParseVariants(std::istream& in, std::string_view file, std::vector<std::vector<std::uint32_t>>& groups) {
+    CLineReader reader(in, file);
     std::string line;
     std::u32string decoded;
     while (reader.Next(line)) {
         const std::uint64_t number = reader.Number();
-        CheckText(line, kVariantFile, number, decoded);
+        CheckText(line, file, number, decoded);
         StripTrailingBlanks(line);
         if (line.empty() || line.front() == '#') continue;
         std::vector<std::uint32_t> group;
@@ -464,23 +460,52 @@ void CSourceParser::ReadVariants(Corpus& corpus) {
             if (std::find(group.begin(), group.end(), c) != group.end()) {
                 std::string shown;
                 AppendUtf8(shown, c);
-                FailAt(kVariantFile, number, Quoted(shown) + " twice in one group");
+                FailAt(file, number, Quoted(shown) + " twice in one group");
             }
             group.push_back(c);
         }
         if (group.size() < 2) {
-            FailAt(kVariantFile, number, "a variant group needs at least two characters");
+            FailAt(file, number, "a variant group needs at least two characters");
         }
-        if (corpus.variantGroups.size() >= kMaxVariantGroups) {
-            FailAt(kVariantFile, number,
-                   "more than " + std::to_string(kMaxVariantGroups) +
-                       " variant groups");
+        if (groups.size() >= kMaxVariantGroups) {
+            FailAt(file, number, "more than " + std::to_string(kMaxVariantGroups) + " variant groups");
         }
-        corpus.variantGroups.push_back(std::move(group));
+        groups.push_back(std::move(group));
     }
 }
 
+void CSourceParser::ReadVariants(Corpus& corpus) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(m_root / kVariantFile, ec))) return;
+    std::ifstream in;
+    if (std::string problem = OpenInside(m_root, kVariantFile, in); !problem.empty()) {
+        FailFile(kVariantFile, problem);
+    }
+    ParseVariants(in, kVariantFile, corpus.variantGroups);
+}
+
 }  // namespace
+
+bool ReadVariantTable(const std::filesystem::path& file, const std::string& shown,
+                      std::vector<std::vector<std::uint32_t>>& groups, std::string& reason) {
+    try {
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) FailFile(shown, fs::exists(file, ec) ? "is not a regular file" : "does not exist");
+        std::ifstream in(file, std::ios::binary);
+        if (!in) FailFile(shown, "cannot be opened");
+        std::vector<std::vector<std::uint32_t>> read;
+        ParseVariants(in, shown, read);
+        groups = std::move(read);
+        return true;
+    } catch (const Fault& fault) {
+        reason = fault.message;
+    } catch (const std::bad_alloc&) {
+        reason = "not enough memory to read " + shown;
+    } catch (const std::exception& e) {
+        reason = shown + ": " + e.what();
+    }
+    return false;
+}
 
 bool CSourceReader::Read(const std::filesystem::path& folder, Corpus& corpus,
                          const ReadScope& scope) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "builder/corpus.h"
 
@@ -30,5 +31,11 @@ public:
 private:
     std::string m_reason;
 };
+
+// Reads a variant table in the source format (SRC/variants.txt) from file, a regular
+// file, named shown in messages. True with its groups in groups; false with a reason
+// "SHOWN:LINE: message", groups untouched.
+bool ReadVariantTable(const std::filesystem::path& file, const std::string& shown,
+                      std::vector<std::vector<std::uint32_t>>& groups, std::string& reason);
 
 }  // namespace vyn

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "builder/readfault.h"
 #include "builder/sourcereader.h"
 #include "textstore/folderlock.h"
+#include "tools/kanripogit.h"
 #include "tools/toolcommon.h"
 
 namespace vyn::tool {
@@ -26,6 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBarWidth = 30;
+
+// The variant table installed beside the program, in the source format.
+constexpr std::string_view kInstalledVariantFile = "vyn-variants.txt";
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -300,16 +305,32 @@ void PrintSummary(const Corpus& corpus, const BuildStats& stats, const fs::path&
     std::printf("took %.2f s\n", seconds);
 }
 
+// The exit status of an import that left something out and built the rest.
+constexpr int kExitLeftOut = 3;
+
 // The input of a build: a corpus source folder or texts of the Kanseki Repository.
 struct Input {
     std::string path;
     bool kanripo = false;
+    KanripoOptions options;
+    // The variant table an import gets; a source folder brings its own.
+    std::vector<std::vector<std::uint32_t>> variants;
+    // What the first whole read of an import reported, and how much it took.
+    mutable std::optional<std::vector<std::string>> report;
+    mutable KanripoOutcome outcome;
 
     // Reads as much of the input as scope keeps. False with the reason.
     bool Read(const ReadScope& scope, Corpus& corpus, std::string& reason) const {
         if (kanripo) {
-            CKanripoReader reader;
-            if (reader.Read(path, corpus, scope)) return true;
+            CKanripoReader reader(options);
+            if (reader.Read(path, corpus, scope)) {
+                corpus.variantGroups = variants;
+                if (!report && !scope.keepBook) {
+                    report = corpus.report;
+                    outcome = reader.GetOutcome();
+                }
+                return true;
+            }
             reason = reader.GetReason();
         } else {
             CSourceReader reader;
@@ -317,6 +338,21 @@ struct Input {
             reason = reader.GetReason();
         }
         return false;
+    }
+
+    // Prints what the import left out or changed to stderr, each line once, with a
+    // last line that counts the texts; the exit status of a build that succeeded.
+    int ReportImport() const {
+        if (!kanripo || !report) return 0;
+        for (const std::string& line : *report) std::fprintf(stderr, "vyn-tool: %s\n", line.c_str());
+        std::string counts = "imported " + Counted(outcome.textsRead, "text", "texts") + ", left out " +
+                             Grouped(outcome.textsLeftOut);
+        if (outcome.filesLeftOut > 0) {
+            counts += " (and " + Counted(outcome.filesLeftOut, "file", "files") + " of the texts imported)";
+        }
+        std::fprintf(stderr, "vyn-tool: %s\n", counts.c_str());
+        std::fflush(stderr);
+        return outcome.textsLeftOut > 0 || outcome.filesLeftOut > 0 ? kExitLeftOut : 0;
     }
 };
 
@@ -370,14 +406,18 @@ int BuildDataFolder(const Input& input, const std::string& out,
     BuildStats stats;
     const bool built = builder.Build(corpus, scratch.Path(), stats);
     progress.Finish();
-    if (!Finished(built, builder.GetReason(), dir)) return kExitError;
+    if (!Finished(built, builder.GetReason(), dir)) {
+        input.ReportImport();
+        return kExitError;
+    }
     if (!Install(scratch.Path(), dir, stats.files, problem)) {
         Complain(problem);
         return kExitError;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     PrintSummary(corpus, stats, dir, elapsed.count());
-    return std::fflush(stdout) == 0 ? 0 : kExitError;
+    if (std::fflush(stdout) != 0) return kExitError;
+    return input.ReportImport();
 }
 
 // The folders that create_directories(path) would create, deepest first; removed
@@ -498,7 +538,10 @@ int BuildLibrary(const Input& input, const std::string& out, const FolderCaps& c
                                std::string& reason) { return input.Read(scope, corpus, reason); },
                       library, stats);
     progress.Finish();
-    if (!Finished(built, builder.GetReason(), dir)) return kExitError;
+    if (!Finished(built, builder.GetReason(), dir)) {
+        input.ReportImport();
+        return kExitError;
+    }
     // An empty folder is replaced; one filled meanwhile is not.
     fs::rename(library, dir, ec);
     if (ec) {
@@ -508,10 +551,27 @@ int BuildLibrary(const Input& input, const std::string& out, const FolderCaps& c
     created.Keep();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     PrintLibrarySummary(stats, dir, elapsed.count());
-    return std::fflush(stdout) == 0 ? 0 : kExitError;
+    if (std::fflush(stdout) != 0) return kExitError;
+    return input.ReportImport();
 }
 
 }  // namespace
+
+// The variant table an import gets: --variants FILE, else the one installed beside
+// the program. False with problem set when the table cannot be read.
+bool ImportVariants(const Options& options, const char* argv0, Input& input, std::string& problem) {
+    const std::optional<std::string> given = options.Text("--variants");
+    const fs::path file = given ? fs::path(*given) : ProgramDir(argv0) / kInstalledVariantFile;
+    if (!given) {
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            std::fprintf(stderr, "vyn-tool: %s is missing beside the program: variant search will fold nothing\n",
+                         std::string(kInstalledVariantFile).c_str());
+            return true;
+        }
+    }
+    return ReadVariantTable(file, given ? *given : file.string(), input.variants, problem);
+}
 
 int CommandBuild(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
@@ -519,8 +579,8 @@ int CommandBuild(int argc, char** argv) {
     std::string problem;
     if (!options.Parse(argc, argv, 2,
                        {"--source", "--kanripo", "--out", "--library", "--max-records",
-                        "--max-pages", "--max-content-bytes"},
-                       {}, problem)) {
+                        "--max-pages", "--max-content-bytes", "--edition", "--variants"},
+                       {"--strict"}, problem, {"--edition"})) {
         return Usage(problem);
     }
     auto source = options.Text("--source");
@@ -537,13 +597,33 @@ int CommandBuild(int argc, char** argv) {
     }
     FolderCaps caps;
     if (!ReadCaps(options, caps, problem)) return Usage(problem);
+    Input in{*input, kanripo.has_value()};
+    if (!kanripo) {
+        for (const char* option : {"--edition", "--variants"}) {
+            if (options.Text(option)) return Usage(std::string(option) + " needs --kanripo");
+        }
+        if (options.Flag("--strict")) return Usage("--strict needs --kanripo");
+    } else {
+        in.options.strict = options.Flag("--strict");
+        in.options.editions = options.Texts("--edition");
+        for (const std::string& edition : in.options.editions) {
+            if (edition.empty() || edition.find_first_of("\n\r\t ") != std::string::npos) {
+                return Usage("--edition takes a branch name or \"all\"");
+            }
+        }
+        if (!in.options.editions.empty()) in.options.access = GitEditionAccess();
+        if (!ImportVariants(options, argv[0], in, problem)) {
+            Complain(problem);
+            return kExitError;
+        }
+    }
     if (!library) {
         for (const char* option : {"--max-records", "--max-pages", "--max-content-bytes"}) {
             if (options.Text(option)) return Usage(std::string(option) + " needs --library");
         }
-        return BuildDataFolder({*input, kanripo.has_value()}, *out, started);
+        return BuildDataFolder(in, *out, started);
     }
-    return BuildLibrary({*input, kanripo.has_value()}, *library, caps, started);
+    return BuildLibrary(in, *library, caps, started);
 }
 
 }  // namespace vyn::tool

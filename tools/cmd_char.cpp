@@ -22,14 +22,6 @@ struct CharRecord {
     std::vector<FormCount> forms;
 };
 
-// The folder of the running program, from /proc/self/exe, else from argv0.
-std::filesystem::path ProgramDir(const char* argv0) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && self.has_parent_path()) return self.parent_path();
-    return std::filesystem::path(argv0).parent_path();
-}
-
 std::string Utf8Of(char32_t codePoint) {
     std::string text;
     AppendUtf8(text, codePoint);

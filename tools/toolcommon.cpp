@@ -20,8 +20,16 @@ void Complain(const std::string& message) {
     std::fprintf(stderr, "vyn-tool: %s\n", message.c_str());
 }
 
+std::filesystem::path ProgramDir(const char* argv0) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && self.has_parent_path()) return self.parent_path();
+    return std::filesystem::path(argv0).parent_path();
+}
+
 bool Options::Parse(int argc, char** argv, int first, const std::vector<std::string_view>& valued,
-                    const std::vector<std::string_view>& flags, std::string& problem) {
+                    const std::vector<std::string_view>& flags, std::string& problem,
+                    const std::vector<std::string_view>& repeatable) {
     auto has = [](const std::vector<std::string_view>& list, std::string_view arg) {
         for (auto k : list) {
             if (k == arg) return true;
@@ -54,6 +62,11 @@ bool Options::Parse(int argc, char** argv, int first, const std::vector<std::str
             problem = std::string(arg) + " needs a value";
             return false;
         }
+        if (has(repeatable, arg)) {
+            m_repeated[std::string(arg)].emplace_back(argv[i + 1]);
+            m_values[std::string(arg)] = argv[++i];
+            continue;
+        }
         if (!m_values.emplace(std::string(arg), argv[++i]).second) {
             problem = std::string(arg) + " given twice";
             return false;
@@ -66,6 +79,11 @@ std::optional<std::string> Options::Text(const std::string& name) const {
     auto it = m_values.find(name);
     if (it == m_values.end()) return std::nullopt;
     return it->second;
+}
+
+std::vector<std::string> Options::Texts(const std::string& name) const {
+    auto it = m_repeated.find(name);
+    return it == m_repeated.end() ? std::vector<std::string>() : it->second;
 }
 
 std::optional<std::uint32_t> Options::Number(const std::string& name) const {

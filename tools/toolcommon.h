@@ -42,19 +42,28 @@ int WriteOut(const std::string& out);
 // "--name value" options and "--flag" switches of one command, each given at most
 // once; everything after "--", and every argument that is not an option, is
 // positional.
+// The folder of the running program, from /proc/self/exe, else from argv0.
+std::filesystem::path ProgramDir(const char* argv0);
+
 class Options {
 public:
-    // valued: options that take a value; flags: switches without one.
+    // valued: options that take a value; flags: switches without one; repeatable:
+    // options of valued that may be given more than once.
     bool Parse(int argc, char** argv, int first, const std::vector<std::string_view>& valued,
-               const std::vector<std::string_view>& flags, std::string& problem);
+               const std::vector<std::string_view>& flags, std::string& problem,
+               const std::vector<std::string_view>& repeatable = {});
 
+    // The value of name; of a repeatable option, the last one given.
     std::optional<std::string> Text(const std::string& name) const;
+    // Every value of a repeatable option, in the order given.
+    std::vector<std::string> Texts(const std::string& name) const;
     std::optional<std::uint32_t> Number(const std::string& name) const;
     bool Flag(const std::string& name) const { return m_flags.count(name) > 0; }
     const std::vector<std::string>& Positional() const { return m_positional; }
 
 private:
     std::map<std::string, std::string> m_values;
+    std::map<std::string, std::vector<std::string>> m_repeated;
     std::map<std::string, bool> m_flags;
     std::vector<std::string> m_positional;
 };

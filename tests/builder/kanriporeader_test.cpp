@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,10 +198,14 @@ TEST(KanripoReaderTest, ScopeKeepsTheChosenBooksAndShowsEachVolume) {
               "  卷一: [史記 卷一 1a]\n");
     EXPECT_EQ(seen, "0.1 卷一 2\n0.1 卷二 1\n2.0 卷一 1\n");
 
-    // A kept book's files are read and checked.
+    // A kept book's files are read and checked: one that cannot be read is left out.
     scope.keepBook = [](std::size_t category, std::size_t) { return category == 1; };
-    EXPECT_FALSE(reader.Read(src.path(), corpus, scope));
-    EXPECT_EQ(reader.GetReason(), "KR1b0001/KR1b0001_001.txt: has no #+TITLE line");
+    ASSERT_TRUE(reader.Read(src.path(), corpus, scope)) << reader.GetReason();
+    EXPECT_TRUE(corpus.categories.empty());
+    EXPECT_EQ(corpus.report, (std::vector<std::string>{
+                                 "KR1b0001/KR1b0001_001.txt: has no #+TITLE line; file left out",
+                                 "KR1b0001: no file could be read; KR1b0001 left out",
+                             }));
 }
 
 TEST(KanripoReaderTest, ChineseNumeralsOfVolumeNumbers) {
@@ -207,56 +216,248 @@ TEST(KanripoReaderTest, ChineseNumeralsOfVolumeNumbers) {
     for (const auto& [n, text] : cases) EXPECT_EQ(ChineseNumeral(n), text) << n;
 }
 
-TEST(KanripoReaderTest, MalformedTextsNameTheFileAndLine) {
+// What cannot be read is left out alone, reported with its file and line, and the
+// rest is read; with strict, the same fault fails the whole read.
+TEST(KanripoReaderTest, WhatCannotBeReadIsLeftOutAloneAndReported) {
     struct Case {
         const char* name;
         Files files;
-        std::string reason;
+        std::vector<std::string> report;
+        std::string kept;  // the catalog read, volumes by name
+        std::size_t textsLeftOut;
+        std::size_t filesLeftOut;
     };
     const std::string title = "#+TITLE: 周易\n";
-    const std::string file = "KR1a0001/KR1a0001_001.txt";
+    const std::string good = "KR1a0001/KR1a0001_001.txt";
+    const std::string second = "KR1a0001/KR1a0001_002.txt";
+    const Files base = {{good, title + "<pb:X_001-1a>甲¶\n"}, {"KR2a0001/KR2a0001_001.txt", "#+TITLE: 史記\n乙¶\n"}};
+    auto with = [&](Files extra) {
+        Files files = base;
+        files.insert(extra.begin(), extra.end());
+        return files;
+    };
     const Case cases[] = {
-        {"a note left open", {{file, title + "<pb:X_001-1a>¶\n甲(乙/丙¶\n"}}, file + ":3: \"(\" without \")\" before \"¶\""},
-        {"a note left open at the line end", {{file, title + "甲\n乙(丙\n"}}, file + ":3: \"(\" without \")\""},
-        {"a closing parenthesis alone", {{file, title + "甲)乙\n"}}, file + ":2: \")\" without \"(\""},
-        {"a nested note", {{file, title + "\n\n甲(乙(丙))\n"}}, file + ":4: \"(\" inside a note"},
-        {"two slashes in a note", {{file, title + "甲(乙/丙/丁)\n"}}, file + ":2: a note with more than one \"/\""},
-        {"stray markup", {{file, title + "甲<md:x>乙\n"}}, file + ":2: stray markup \"<md:x>\""},
-        {"an unclosed tag", {{file, title + "甲<pb:X_001-1a\n"}}, file + ":2: \"<\" without \">\""},
-        {"a stray >", {{file, title + "甲>乙\n"}}, file + ":2: stray \">\""},
-        {"a page break without a folio", {{file, title + "<pb:KR1a0001>甲\n"}},
-         file + ":2: page break \"<pb:KR1a0001>\" names no folio (\"…-1a\")"},
-        {"a page break inside a note", {{file, title + "甲(乙<pb:X_001-1b>丙)\n"}},
-         file + ":2: a page break inside a note"},
-        {"an ampersand that names nothing", {{file, title + "甲&乙\n"}},
-         file + ":2: \"&\" that names no glyph (write &NAME;)"},
-        {"an entity without its semicolon", {{file, title + "甲&KR0694\n"}},
-         file + ":2: \"&\" that names no glyph (write &NAME;)"},
-        {"a control character", {{file, title + "甲\x01乙\n"}}, file + ":2: control character U+0001"},
-        {"malformed UTF-8", {{file, title + "甲\n\xFF\n"}}, file + ":3: not valid UTF-8"},
-        {"an empty title", {{file, "#+TITLE:  \n甲\n"}}, file + ":1: #+TITLE names nothing"},
-        {"a file without a title", {{file, "#+PROPERTY: ID X\n甲\n"}}, file + ": has no #+TITLE line"},
-        {"a file without text", {{file, title + "<pb:X_001-1a>¶\n# only a comment\n¶\n"}}, file + ": holds no text"},
-        {"a text folder without text files", {{"KR1a0001/Readme.org", "* 目次\n"}},
-         "KR1a0001: holds no text file (KR1a0001_001.txt …)"},
-        {"no text folder", {{"texts/readme.txt", "x"}}, ": holds no text folder (named by a KR number, as KR1a0002)"},
-        {"the same text twice", {{file, title + "甲\n"}, {"copy/KR1a0001/KR1a0001_001.txt", title + "甲\n"}},
-         "copy/KR1a0001: a second folder of KR1a0001 (the first is KR1a0001)"},
-        {"a malformed readme", {{file, title + "甲\n"}, {"KR1a0001/Readme.org", "ok\n\xC3\n"}},
-         "KR1a0001/Readme.org:2: not valid UTF-8"},
+        {"a binary volume file", with({{second, std::string("\x89PNG\r\n\x1a\n\0\0", 10)}}),
+         {second + ":1: not valid UTF-8; file left out"}, "周易: 卷一 | 史記: 卷一", 0, 1},
+        {"a file without a title", with({{second, "#+PROPERTY: ID X\n丙\n"}}),
+         {second + ": has no #+TITLE line; file left out"}, "周易: 卷一 | 史記: 卷一", 0, 1},
+        {"a text whose only file is unreadable", with({{"KR1b0001/KR1b0001_001.txt", "#+TITLE: 書\n\xFF\n"}}),
+         {"KR1b0001/KR1b0001_001.txt:2: not valid UTF-8; file left out",
+          "KR1b0001: no file could be read; KR1b0001 left out"},
+         "周易: 卷一 | 史記: 卷一", 1, 1},
+        {"a text folder without text files", with({{"KR1b0001/Readme.org", "* 目次\n"}}),
+         {"KR1b0001: holds no text file (KR1b0001_001.txt …); KR1b0001 left out"}, "周易: 卷一 | 史記: 卷一", 1, 0},
+        {"a malformed readme", with({{"KR1a0001/Readme.org", "[[file:KR1a0001_001.txt][周易 上經]]\n\xC3\n"}}),
+         {"KR1a0001/Readme.org:2: not valid UTF-8; volume names taken from the file numbers"},
+         "周易: 卷一 | 史記: 卷一", 0, 0},
+        {"a file with header lines only", with({{second, title + "#+PROPERTY: JUAN 2\n"}}),
+         {second + ": holds no text; skipped"}, "周易: 卷一 | 史記: 卷一", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir src;
         WriteTree(src.path(), c.files);
         Corpus corpus;
-        corpus.categories.push_back({std::string("untouched"), {}});
         CKanripoReader reader;
-        EXPECT_FALSE(reader.Read(src.path(), corpus));
-        EXPECT_TRUE(reader.GetReason().ends_with(c.reason)) << reader.GetReason();
-        ASSERT_EQ(corpus.categories.size(), 1u);
-        EXPECT_EQ(NameText(corpus.categories[0].name), "untouched");
+        ASSERT_TRUE(reader.Read(src.path(), corpus)) << reader.GetReason();
+        EXPECT_EQ(corpus.report, c.report);
+        std::string kept;
+        for (const CorpusCategory& category : corpus.categories) {
+            for (const CorpusBook& book : category.books) {
+                kept += (kept.empty() ? "" : " | ") + NameText(book.name) + ":";
+                for (const CorpusVolume& volume : book.volumes) kept += " " + NameText(volume.name);
+            }
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(reader.GetOutcome().textsLeftOut, c.textsLeftOut);
+        EXPECT_EQ(reader.GetOutcome().filesLeftOut, c.filesLeftOut);
+        EXPECT_EQ(reader.GetOutcome().textsRead, 2u);
+
+        // Strict: what would be left out fails the read; a skipped file does not.
+        CKanripoReader strict({{}, {}, true});
+        Corpus untouched;
+        untouched.categories.push_back({std::string("untouched"), {}});
+        const bool skippedOnly = c.textsLeftOut == 0 && c.filesLeftOut == 0 && c.report.front().ends_with("skipped");
+        if (skippedOnly) {
+            EXPECT_TRUE(strict.Read(src.path(), untouched)) << strict.GetReason();
+        } else if (c.textsLeftOut + c.filesLeftOut > 0) {
+            EXPECT_FALSE(strict.Read(src.path(), untouched));
+            EXPECT_EQ(strict.GetReason(), c.report.front().substr(0, c.report.front().find(';')));
+            EXPECT_EQ(NameText(untouched.categories[0].name), "untouched");
+        }
     }
+}
+
+// Files the import must not follow or block on: a FIFO where a volume file should be,
+// and links that lead out of the source folder, are left out with their reason.
+TEST(KanripoReaderTest, FifosAndLinksOutOfTheSourceAreLeftOut) {
+    TempDir outside;
+    WriteTree(outside.path(), {{"KR1b0001/KR1b0001_001.txt", "#+TITLE: 外\n外¶\n"}, {"secret.txt", "#+TITLE: 秘\n秘¶\n"}});
+    TempDir src;
+    WriteTree(src.path(), {{"KR1a0001/KR1a0001_001.txt", "#+TITLE: 周易\n甲¶\n"}});
+    ASSERT_EQ(mkfifo((src / "KR1a0001/KR1a0001_002.txt").c_str(), 0600), 0);
+    fs::create_symlink(outside / "secret.txt", src / "KR1a0001/KR1a0001_003.txt");
+    fs::create_directory_symlink(outside / "KR1b0001", src / "KR1b0001");
+    Corpus corpus;
+    CKanripoReader reader;
+    ASSERT_TRUE(reader.Read(src.path(), corpus)) << reader.GetReason();
+    EXPECT_EQ(corpus.report, (std::vector<std::string>{
+                                 "KR1b0001: leads outside the source folder; left out",
+                                 "KR1a0001/KR1a0001_002.txt: not a regular file; file left out",
+                                 "KR1a0001/KR1a0001_003.txt: leads outside its text folder; file left out",
+                             }));
+    ASSERT_EQ(corpus.categories.size(), 1u);
+    EXPECT_EQ(DumpCatalog(corpus), "KR1a\n 周易\n  卷一: [周易 卷一 1]\n");
+}
+
+TEST(KanripoReaderTest, NothingReadableFailsTheRead) {
+    TempDir src;
+    WriteTree(src.path(), {{"KR1a0001/KR1a0001_001.txt", "no title\n"}});
+    Corpus corpus;
+    CKanripoReader reader;
+    EXPECT_FALSE(reader.Read(src.path(), corpus));
+    EXPECT_EQ(reader.GetReason(),
+              "no text could be read; the first: KR1a0001/KR1a0001_001.txt: has no #+TITLE line; file left out");
+}
+
+// Volume names as the Readme gives them, without what is no name; a text of one
+// file has a volume, not a preface; names stay distinct within a book.
+TEST(KanripoReaderTest, VolumeAndBookNamesReadRight) {
+    struct Case {
+        const char* name;
+        std::string title;  // #+TITLE of every file
+        std::vector<unsigned> files;
+        std::string readme;
+        std::string catalog;  // book: volumes
+    };
+    const Case cases[] = {
+        {"a catalogue number with a line mark", "楞伽經纂", {1},
+         "#+TITLE: 楞伽經纂\n** [[file:KR1a0001_001.txt::001-0283a1][No.325-A¶]]\n", "楞伽經纂: 卷一"},
+        {"a numbered entry under another title", "周易參同契注", {0, 1},
+         "#+TITLE: 周易參同契註(四) / HFL\n - [[file:KR1a0001_000.txt][周易參同契註(四) 0]]\n"
+         " - [[file:KR1a0001_001.txt][周易參同契註(四) 1]]\n",
+         "周易參同契注: 卷首 卷一"},
+        {"a section number before the name", "孟子", {1, 2},
+         "[[file:KR1a0001_001.txt][1 〈梁惠王上〉]]\n[[file:KR1a0001_002.txt][2 〈梁惠王下〉]]\n",
+         "孟子: 〈梁惠王上〉 〈梁惠王下〉"},
+        {"several sections in one file are no volume name", "春秋穀梁傳", {1},
+         "[[file:KR1a0001_001.txt][1.1 〈隱公元年〉]]\n[[file:KR1a0001_001.txt][1.2 〈隱公二年〉]]\n",
+         "春秋穀梁傳: 卷一"},
+        {"the only file of a text", "靈寶天尊說祿庫受生經", {0}, "", "靈寶天尊說祿庫受生經: 卷一"},
+        {"a romanized title", "化書 Huashu", {1}, "", "化書: 卷一"},
+        {"names made distinct", "文集", {1, 2, 3},
+         "[[file:KR1a0001_001.txt][文集 序]]\n[[file:KR1a0001_002.txt][文集 序]]\n[[file:KR1a0001_003.txt][序]]\n",
+         "文集: 序 序（二） 序（三）"},
+        {"markup in an entry", "新書", {1}, "[[file:KR1a0001_001.txt][新書 <md:X_001-1a>卷上¶]]\n", "新書: 卷上"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir src;
+        Files files;
+        for (unsigned n : c.files) {
+            char name[64];
+            std::snprintf(name, sizeof name, "KR1a0001/KR1a0001_%03u.txt", n);
+            files[name] = "#+TITLE: " + c.title + "\n本文¶\n";
+        }
+        if (!c.readme.empty()) files["KR1a0001/Readme.org"] = c.readme;
+        WriteTree(src.path(), files);
+        Corpus corpus;
+        CKanripoReader reader;
+        ASSERT_TRUE(reader.Read(src.path(), corpus)) << reader.GetReason();
+        const CorpusBook& book = corpus.categories.at(0).books.at(0);
+        std::string catalog = NameText(book.name) + ":";
+        for (const CorpusVolume& volume : book.volumes) catalog += " " + NameText(volume.name);
+        EXPECT_EQ(catalog, c.catalog);
+        EXPECT_TRUE(corpus.report.empty()) << corpus.report.front();
+    }
+}
+
+// A tree of files held in memory, for editions read without a repository.
+class CMemoryTree final : public CTextTree {
+public:
+    explicit CMemoryTree(Files files) : m_files(std::move(files)) {}
+    bool List(std::vector<std::string>& names, std::string&) const override {
+        for (const auto& [name, bytes] : m_files) names.push_back(name);
+        return true;
+    }
+    bool Read(const std::string& name, std::string& bytes, std::string& reason) const override {
+        const auto it = m_files.find(name);
+        if (it == m_files.end()) {
+            reason = "does not exist";
+            return false;
+        }
+        bytes = it->second;
+        return true;
+    }
+
+private:
+    Files m_files;
+};
+
+// Each edition read becomes a book of its own, labelled by its edition when several
+// are read, and knows its text; a missing branch leaves that edition out alone.
+TEST(KanripoReaderTest, EditionsBecomeBooksOfOneText) {
+    TempDir src;
+    WriteTree(src.path(), {{"KR3a0005/", ""}, {"KR3a0006/", ""}});
+    const std::map<std::string, std::map<std::string, Files>> branches = {
+        {"KR3a0005",
+         {{"master", {{"KR3a0005_001.txt", "#+TITLE: 新書\n<pb:KR3a0005_SBCK_001-1a>過秦¶\n"}}},
+          {"WYG", {{"KR3a0005_001.txt", "#+TITLE: 新書\n<pb:KR3a0005_WYG_001-1a>過秦上¶\n"}}}}},
+        {"KR3a0006", {{"master", {{"KR3a0006_001.txt", "#+TITLE: 新語\n道基¶\n"}}}}},
+    };
+    EditionAccess access;
+    access.open = [&](const fs::path& folder, const std::string& edition,
+                      std::string& reason) -> std::unique_ptr<CTextTree> {
+        const auto& text = branches.at(folder.filename().string());
+        const auto it = text.find(edition);
+        if (it == text.end()) {
+            reason = "no branch " + edition;
+            return nullptr;
+        }
+        return std::make_unique<CMemoryTree>(it->second);
+    };
+    access.list = [&](const fs::path& folder, std::vector<std::string>& editions, std::string&) {
+        for (const auto& [name, files] : branches.at(folder.filename().string())) editions.push_back(name);
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> editions;
+        std::string catalog;
+        std::vector<std::string> report;
+    };
+    const Case cases[] = {
+        {"every edition", {"all"},
+         "KR3a\n 新書 〔WYG〕\n  卷一: [新書 〔WYG〕 卷一 1a]\n 新書 〔master〕\n  卷一: [新書 〔master〕 卷一 1a]\n"
+         " 新語 〔master〕\n  卷一: [新語 〔master〕 卷一 1]\n",
+         {}},
+        {"one edition keeps the name", {"WYG"}, "KR3a\n 新書\n  卷一: [新書 卷一 1a]\n",
+         {"KR3a0006@WYG: no branch WYG; KR3a0006@WYG left out"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Corpus corpus;
+        CKanripoReader reader({c.editions, access, false});
+        ASSERT_TRUE(reader.Read(src.path(), corpus)) << reader.GetReason();
+        EXPECT_EQ(DumpCatalog(corpus), c.catalog);
+        EXPECT_EQ(corpus.report, c.report);
+        for (const CorpusBook& book : corpus.categories[0].books) {
+            EXPECT_EQ(book.textId, NameText(book.name).starts_with("新書") ? "KR3a0005" : "KR3a0006");
+            EXPECT_FALSE(book.edition.empty());
+        }
+    }
+
+    // A scope numbers the editions as books, read or not.
+    ReadScope scope;
+    scope.keepBook = [](std::size_t category, std::size_t book) { return category == 0 && book == 1; };
+    Corpus corpus;
+    CKanripoReader reader({{"all"}, access, false});
+    ASSERT_TRUE(reader.Read(src.path(), corpus, scope)) << reader.GetReason();
+    EXPECT_EQ(DumpCatalog(corpus), "KR3a\n 新書 〔master〕\n  卷一: [新書 〔master〕 卷一 1a]\n");
+
+    // Without access to editions, asking for one leaves every text out.
+    CKanripoReader without({{"WYG"}, {}, false});
+    EXPECT_FALSE(without.Read(src.path(), corpus));
 }
 
 TEST(KanripoReaderTest, LimitsNameHowFarTheTextsGoPast) {
