@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "builder/readfault.h"
 #include "builder/sourcereader.h"
 #include "textstore/folderlock.h"
+#include "textstore/storeformat.h"
 #include "tools/kanripogit.h"
 #include "tools/toolcommon.h"
 
@@ -28,6 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBarWidth = 30;
+
+// An import's report, kept in the data folder (a library's folder).
+constexpr std::string_view kImportReport = "vyn-import.txt";
 
 // The variant table installed beside the program, in the source format.
 constexpr std::string_view kInstalledVariantFile = "vyn-variants.txt";
@@ -340,17 +345,42 @@ struct Input {
         return false;
     }
 
-    // Prints what the import left out or changed to stderr, each line once, with a
-    // last line that counts the texts; the exit status of a build that succeeded.
-    int ReportImport() const {
-        if (!kanripo || !report) return 0;
-        for (const std::string& line : *report) std::fprintf(stderr, "vyn-tool: %s\n", line.c_str());
+    // The last line of an import's report: how many texts were imported and left out.
+    std::string CountLine() const {
         std::string counts = "imported " + Counted(outcome.textsRead, "text", "texts") + ", left out " +
                              Grouped(outcome.textsLeftOut);
         if (outcome.filesLeftOut > 0) {
             counts += " (and " + Counted(outcome.filesLeftOut, "file", "files") + " of the texts imported)";
         }
-        std::fprintf(stderr, "vyn-tool: %s\n", counts.c_str());
+        return counts;
+    }
+
+    // Writes the import's report into folder as kImportReport: a header, with store
+    // (the pages and content bytes of the data folder it belongs to) when given, the
+    // report's lines and the count line. False with problem set when it cannot.
+    bool WriteReport(const fs::path& folder, const std::string& store, std::string& problem) const {
+        std::string text = "# vyn import report\n";
+        if (!store.empty()) text += "# store: " + store + "\n";
+        if (report) {
+            for (const std::string& line : *report) text += line + "\n";
+        }
+        text += CountLine() + "\n";
+        std::ofstream out(folder / kImportReport, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            problem = "cannot write " + (folder / kImportReport).string();
+            return false;
+        }
+        return true;
+    }
+
+    // Prints what the import left out or changed to stderr, each line once, with a
+    // last line that counts the texts; the exit status of a build that succeeded.
+    int ReportImport() const {
+        if (!kanripo || !report) return 0;
+        for (const std::string& line : *report) std::fprintf(stderr, "vyn-tool: %s\n", line.c_str());
+        std::fprintf(stderr, "vyn-tool: %s\n", CountLine().c_str());
         std::fflush(stderr);
         return outcome.textsLeftOut > 0 || outcome.filesLeftOut > 0 ? kExitLeftOut : 0;
     }
@@ -409,6 +439,19 @@ int BuildDataFolder(const Input& input, const std::string& out,
     if (!Finished(built, builder.GetReason(), dir)) {
         input.ReportImport();
         return kExitError;
+    }
+    if (input.kanripo) {
+        std::uint64_t contentBytes = 0;
+        for (const BuiltFile& file : stats.files) {
+            if (file.name.ends_with(kContentSuffix)) contentBytes = file.bytes;
+        }
+        if (!input.WriteReport(scratch.Path(), std::to_string(stats.pages) + " pages, " +
+                                                   std::to_string(contentBytes) + " bytes", problem)) {
+            Complain(problem);
+            return kExitError;
+        }
+        std::error_code sizeError;
+        stats.files.push_back({std::string(kImportReport), fs::file_size(scratch.Path() / kImportReport, sizeError)});
     }
     if (!Install(scratch.Path(), dir, stats.files, problem)) {
         Complain(problem);
@@ -540,6 +583,11 @@ int BuildLibrary(const Input& input, const std::string& out, const FolderCaps& c
     progress.Finish();
     if (!Finished(built, builder.GetReason(), dir)) {
         input.ReportImport();
+        return kExitError;
+    }
+    std::string problem;
+    if (input.kanripo && !input.WriteReport(library, {}, problem)) {
+        Complain(problem);
         return kExitError;
     }
     // An empty folder is replaced; one filled meanwhile is not.

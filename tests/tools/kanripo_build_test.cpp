@@ -94,37 +94,113 @@ TEST(VynToolKanripoTest, ImportedTextsAreSearchedReadAndCitedByFolio) {
     EXPECT_EQ(missing.err, "vyn-tool: 卷一には9aの丁がありません。\n");
 
     auto kwic = RunTool({"kwic", "--data", dir, "--scope-slot", "1", "--context", "4", "--", "乾上"});
-    EXPECT_EQ(kwic.out, "1\t0\t經部 易類\t周易\t卷一\t1\t乾上\t䷀乾下\t乾元亨利\n");
+    EXPECT_EQ(kwic.out, "1\t0\t經部 易類\t周易\t卷一\t1a\t乾上\t䷀乾下\t乾元亨利\n");
 }
 
-TEST(VynToolKanripoTest, FailedImportLeavesTheFolderAsItWas) {
+// One text or file that cannot be read is left out alone: the rest is built, each
+// left-out file is named on stderr and in the data folder's report, the exit status
+// says so; --strict, or nothing readable at all, leaves the folder as it was.
+TEST(VynToolKanripoTest, WhatCannotBeReadIsLeftOutAndTheRestBuilt) {
+    const std::string binary("\x89PNG\r\n\x1a\n\0\0\xFF", 11);
     const struct {
         const char* name;
-        std::string firstVolume;
-        std::string err;
+        std::vector<std::pair<std::string, std::string>> extra;  // files added to the good text
+        bool strict;
+        int exitCode;
+        std::vector<std::string> errLines;  // the lines of stderr after the progress
+        std::string catalogBooks;           // the books built, "" when nothing was
     } cases[] = {
-        {"an unbalanced note", "<pb:KR1a0009_WYG_001-1a>¶\n甲¶\n乙(丙¶\n",
-         "vyn-tool: KR1a0009/KR1a0009_001.txt:6: \"(\" without \")\" before \"¶\"\n"},
-        {"stray markup", "<pb:KR1a0009_WYG_001-1a>¶\n甲<hi>乙¶\n",
-         "vyn-tool: KR1a0009/KR1a0009_001.txt:5: stray markup \"<hi>\"\n"},
-        {"a file without text", "<pb:KR1a0009_WYG_001-1a>¶\n",
-         "vyn-tool: KR1a0009/KR1a0009_001.txt: holds no text\n"},
+        {"every text imported", {}, false, 0, {"vyn-tool: imported 1 text, left out 0"}, "周易"},
+        {"a binary file of a text", {{"KR1a0009/KR1a0009_002.txt", binary}}, false, 3,
+         {"vyn-tool: KR1a0009/KR1a0009_002.txt:1: not valid UTF-8; file left out",
+          "vyn-tool: imported 1 text, left out 0 (and 1 file of the texts imported)"},
+         "周易"},
+        {"a text of one binary file", {{"KR1a0010/KR1a0010_001.txt", binary}}, false, 3,
+         {"vyn-tool: KR1a0010/KR1a0010_001.txt:1: not valid UTF-8; file left out",
+          "vyn-tool: KR1a0010: no file could be read; KR1a0010 left out",
+          "vyn-tool: imported 1 text, left out 1 (and 1 file of the texts imported)"},
+         "周易"},
+        {"strict stops at it", {{"KR1a0010/KR1a0010_001.txt", binary}}, true, 2,
+         {"vyn-tool: KR1a0010/KR1a0010_001.txt:1: not valid UTF-8"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir src;
-        WriteTexts(src.path(), c.firstVolume);
+        WriteTexts(src.path(), kFirstVolume);
+        for (const auto& [file, bytes] : c.extra) {
+            fs::create_directories((src / file).parent_path());
+            test::WriteFile(src / file, bytes);
+        }
         TempDir parent;
         const fs::path dir = parent / "data";
         fs::create_directory(dir);
         test::WriteFile(dir / "vyn.dir", "old catalog");
         const auto before = Snapshot(parent.path());
-        auto r = RunTool({"build", "--kanripo", src.path().string(), "--out", dir.string()});
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_TRUE(r.out.empty()) << r.out;
-        EXPECT_EQ(Snapshot(parent.path()), before);
+        std::vector<std::string> args = {"build", "--kanripo", src.path().string(), "--out", dir.string()};
+        if (c.strict) args.push_back("--strict");
+        auto r = RunTool(args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        std::vector<std::string> errLines;
+        std::size_t start = 0;
+        while (start < r.err.size()) {
+            const std::size_t end = r.err.find('\n', start);
+            const std::string line = r.err.substr(start, end - start);
+            if (!line.starts_with("building:")) errLines.push_back(line);
+            start = end == std::string::npos ? r.err.size() : end + 1;
+        }
+        EXPECT_EQ(errLines, c.errLines);
+        if (c.catalogBooks.empty()) {
+            EXPECT_EQ(Snapshot(parent.path()), before);
+            continue;
+        }
+        const std::string catalog = RunTool({"catalog", "--data", dir.string()}).out;
+        EXPECT_NE(catalog.find("name=" + c.catalogBooks + "\t"), std::string::npos) << catalog;
+        EXPECT_EQ(RunTool({"search", "--data", dir.string(), "--", "雲行雨施"}).out, "1\t1\n2\t1\n");
+        // The report in the data folder: the store it belongs to, the lines, the count.
+        const std::string report = Snapshot(dir).at("vyn-import.txt");
+        EXPECT_TRUE(report.starts_with("# vyn import report\n# store: 4 pages, ")) << report;
+        for (std::size_t i = 0; i < c.errLines.size(); ++i) {
+            EXPECT_NE(report.find(c.errLines[i].substr(std::string("vyn-tool: ").size()) + "\n"), std::string::npos)
+                << report;
+        }
     }
+
+    // Nothing readable: nothing built, the folder as it was.
+    TempDir src;
+    fs::create_directories(src / "KR1a0010");
+    test::WriteFile(src / "KR1a0010/KR1a0010_001.txt", binary);
+    TempDir parent;
+    auto r = RunTool({"build", "--kanripo", src.path().string(), "--out", (parent / "data").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("vyn-tool: no text could be read; the first: KR1a0010/KR1a0010_001.txt:1: not valid UTF-8"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(parent / "data"));
+}
+
+// Imports fold variants by the table installed beside vyn-tool, or by --variants.
+TEST(VynToolKanripoTest, ImportsFoldVariants) {
+    TempDir src;
+    WriteTexts(src.path(), "<pb:KR1a0009_WYG_001-1a>¶\n為人甲¶\n");
+    TempDir parent;
+    const std::string dir = (parent / "data").string();
+    auto built = RunTool({"build", "--kanripo", src.path().string(), "--out", dir});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(RunTool({"search", "--data", dir, "--", "爲人"}).out, "1\t1\n");
+    EXPECT_EQ(RunTool({"search", "--data", dir, "--no-variants", "--", "爲人"}).out, "");
+
+    test::WriteFile(parent / "variants.txt", "# test\n甲乙\n");
+    const std::string other = (parent / "other").string();
+    built = RunTool({"build", "--kanripo", src.path().string(), "--out", other, "--variants",
+                     (parent / "variants.txt").string()});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_EQ(RunTool({"search", "--data", other, "--", "乙"}).out, "1\t1\n");
+    EXPECT_EQ(RunTool({"search", "--data", other, "--", "爲人"}).out, "");
+
+    auto missing = RunTool({"build", "--kanripo", src.path().string(), "--out", other, "--variants",
+                            (parent / "none.txt").string()});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err, "vyn-tool: " + (parent / "none.txt").string() + ": does not exist\n");
 }
 
 TEST(VynToolKanripoTest, UsageNeedsOneInputAndTheOutput) {
@@ -138,6 +214,10 @@ TEST(VynToolKanripoTest, UsageNeedsOneInputAndTheOutput) {
          "vyn-tool: build takes --source SRC or --kanripo SRC, not both"},
         {{"build", "--kanripo", s}, "vyn-tool: build needs --kanripo SRC and --out DIR"},
         {{"build", "--kanripo", "", "--out", "x"}, "vyn-tool: build needs --kanripo SRC and --out DIR"},
+        {{"build", "--source", s, "--out", "x", "--edition", "WYG"}, "vyn-tool: --edition needs --kanripo"},
+        {{"build", "--source", s, "--out", "x", "--strict"}, "vyn-tool: --strict needs --kanripo"},
+        {{"build", "--kanripo", s, "--out", "x", "--edition", ""},
+         "vyn-tool: --edition takes a branch name or \"all\""},
     };
     for (const auto& c : cases) {
         auto r = RunTool(c.args);
