@@ -21,9 +21,14 @@ install_packages() {
 VYN_GUI_PACKAGES=(qt6-base-dev qt6-webengine-dev qt6-svg-dev libgl-dev xvfb xauth xdotool
     qt6-translations-l10n fonts-noto-cjk fonts-hanazono fcitx5-frontend-qt6)
 
-# What the build writes the character file beside the programs from (corpus/charinfo.py):
-# Unihan and KANJIDIC.
-VYN_CHAR_PACKAGES=(python3 unicode-data kanjidic)
+# What the build writes the character file and the imports' variant table beside the
+# programs from (corpus/charinfo.py, corpus/variants.py): Unihan, KANJIDIC and OpenCC's
+# tables.
+VYN_CHAR_PACKAGES=(python3 unicode-data kanjidic opencc libopencc-data)
+
+# What vyn-tool links besides the standard library: libgit2, which reads the editions
+# (branches) of imported texts from their Git repositories.
+VYN_TOOL_PACKAGES=(libgit2-dev)
 
 # The tools bench/compare.sh measures vyn against (bench/peers/), and GNU time.
 VYN_PEER_PACKAGES=(ripgrep sqlite3 libsqlite3-dev libxapian-dev pkg-config time)

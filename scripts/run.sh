@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
-install_packages build-essential cmake ninja-build pkg-config "${VYN_GUI_PACKAGES[@]}" \
-    "${VYN_CHAR_PACKAGES[@]}"
+install_packages build-essential cmake ninja-build pkg-config "${VYN_TOOL_PACKAGES[@]}" \
+    "${VYN_GUI_PACKAGES[@]}" "${VYN_CHAR_PACKAGES[@]}"
 
 configure_and_build build -DBUILD_TESTING=OFF
 if [ -f scripts/prepare-demo.sh ]; then

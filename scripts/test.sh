@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 . scripts/lib.sh
 
 install_packages build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
-    libbenchmark-dev
+    libbenchmark-dev "${VYN_TOOL_PACKAGES[@]}"
+# The edition tests make Git repositories with git.
+install_packages git
 install_packages "${VYN_GUI_PACKAGES[@]}"
 # The character file's sources, before the build that writes it; the variant data
 # Debian ships, for the corpus converter's tests.

@@ -2,6 +2,7 @@
 // pages and go-to texts a reader of them uses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -201,6 +202,55 @@ TEST(VynToolKanripoTest, ImportsFoldVariants) {
                             (parent / "none.txt").string()});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "vyn-tool: " + (parent / "none.txt").string() + ": does not exist\n");
+}
+
+// A text in three editions made into a Git repository: --edition all makes three
+// books of one text, and one edition gives the data of that branch checked out.
+TEST(VynToolKanripoTest, EditionsAreReadFromTheRepository) {
+    const fs::path editions = fs::path(VYN_KANRIPO_WILD) / "editions/KR3a0005";
+    if (!fs::is_directory(editions)) GTEST_SKIP() << "no real text in three editions beside the checkout";
+    TempDir src;
+    const std::string make =
+        std::string("bash '") + VYN_EDITION_SCRIPT + "' '" + editions.string() + "' '" + (src / "KR3a0005").string() +
+        "' > /dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    TempDir parent;
+    const std::string all = (parent / "all").string();
+    auto built = RunTool({"build", "--kanripo", src.path().string(), "--out", all, "--edition", "all"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    const std::string catalog = RunTool({"catalog", "--data", all}).out;
+    for (const char* book : {"新書 〔master〕", "新書 〔SBCK〕", "新書 〔WYG〕"}) {
+        EXPECT_NE(catalog.find(std::string("\tname=") + book + "\t"), std::string::npos) << catalog;
+    }
+    EXPECT_EQ(Snapshot(parent / "all").at("vyn-texts.txt"),
+              "# vyn texts: 1101 pages\n0001\tKR3a0005\tmaster\n0002\tKR3a0005\tSBCK\n0003\tKR3a0005\tWYG\n");
+
+    // One edition from the repository, and the same branch as files on disk.
+    const std::string wyg = (parent / "wyg").string();
+    built = RunTool({"build", "--kanripo", src.path().string(), "--out", wyg, "--edition", "WYG"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    TempDir checkout;
+    fs::create_directory(checkout / "KR3a0005");
+    fs::copy(editions / "WYG", checkout / "KR3a0005", fs::copy_options::recursive);
+    const std::string files = (parent / "files").string();
+    built = RunTool({"build", "--kanripo", checkout.path().string(), "--out", files});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    test::Files fromBranch = Snapshot(parent / "wyg");
+    test::Files fromFiles = Snapshot(parent / "files");
+    // Only the table of texts knows the edition; the reports name where they read.
+    for (const char* file : {"vyn-texts.txt", "vyn-import.txt"}) {
+        fromBranch.erase(file);
+        fromFiles.erase(file);
+    }
+    EXPECT_TRUE(fromBranch == fromFiles);
+    EXPECT_NE(RunTool({"catalog", "--data", wyg}).out.find("\tname=新書\t"), std::string::npos);
+
+    // A branch the repository lacks leaves the text out, and so nothing is built.
+    auto missing = RunTool({"build", "--kanripo", src.path().string(), "--out", (parent / "x").string(),
+                            "--edition", "CK-KZ"});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("KR3a0005@CK-KZ: no branch CK-KZ (branches: master, SBCK, WYG)"), std::string::npos)
+        << missing.err;
 }
 
 TEST(VynToolKanripoTest, UsageNeedsOneInputAndTheOutput) {
