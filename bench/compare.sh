@@ -69,7 +69,7 @@ fi
 if [ $fts5_only -eq 1 ]; then random=0; fi
 data=$(realpath "$data")
 
-install_packages build-essential cmake ninja-build "${VYN_PEER_PACKAGES[@]}"
+install_packages build-essential cmake ninja-build "${VYN_TOOL_PACKAGES[@]}" "${VYN_PEER_PACKAGES[@]}"
 cmake -S . -B build-peers -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYN_BUILD_GUI=OFF >/dev/null
 cmake --build build-peers --target vyn-peers vyn-tool >/dev/null
 bin=$PWD/build-peers/bin

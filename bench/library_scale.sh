@@ -45,7 +45,7 @@ done
 [ -f "$base/catalog.txt" ] ||
     { echo "library_scale.sh: no source in $base; run scripts/prepare-large.sh" >&2; exit 2; }
 
-install_packages build-essential cmake ninja-build libbenchmark-dev "${VYN_PEER_PACKAGES[@]}"
+install_packages build-essential cmake ninja-build libbenchmark-dev "${VYN_TOOL_PACKAGES[@]}" "${VYN_PEER_PACKAGES[@]}"
 cmake -S . -B build-peers -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYN_BUILD_GUI=OFF >/dev/null
 cmake --build build-peers --target vyn-peers vyn-tool panel_bench >/dev/null
 bin=$PWD/build-peers/bin

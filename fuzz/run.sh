@@ -14,7 +14,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(store catalog variants page index query chars)
 
-install_packages cmake ninja-build "${VYN_FUZZ_PACKAGES[@]}"
+install_packages cmake ninja-build pkg-config "${VYN_TOOL_PACKAGES[@]}" "${VYN_FUZZ_PACKAGES[@]}"
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYN_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
