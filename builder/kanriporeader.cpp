@@ -534,6 +534,9 @@ bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
                 } else if (!m_options.access.list(text.path, editions, failure)) {
                     editions.clear();
                 }
+                // Branches named with "_" (the repository's "_data") hold no edition.
+                std::erase_if(editions, [](const std::string& name) { return name.starts_with('_'); });
+                if (editions.empty() && failure.empty()) failure = "no edition among the branches";
             } else {
                 editions = m_options.editions;
             }

@@ -14,8 +14,8 @@ namespace vyn {
 struct KanripoOptions {
     // The editions read of each text: empty, the files on disk; otherwise branch
     // names of the Git repository each text folder is a clone of, or "all" for every
-    // branch. With more than one, each book's name ends in its edition ("孔子家語
-    // 〔WYG〕").
+    // branch but those named with "_" ("_data" holds no edition). With more than
+    // one, each book's name ends in its edition ("孔子家語 〔WYG〕").
     std::vector<std::string> editions;
     EditionAccess access;
     // Whether one text or file that cannot be read fails the whole read; otherwise it

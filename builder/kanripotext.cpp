@@ -11,8 +11,9 @@
 //   &NAME;      a glyph without a code point, by name
 //   [瓜*見]     a glyph without a code point, by its composition
 //   TAB …       what follows a line's first TAB is an addition to the text: a note
-// Section numbers ("1.1"), catalogue numbers ("No. 86 [No. 26(199)]"), running heads
-// ("@fw…"), image references ("【圖….jpg】") and other markup are no text.
+// Section numbers ("1.1") and readings ("士@shì") are notes; catalogue numbers
+// ("No. 86 [No. 26(199)]"), running heads ("@fw…"), image references ("【圖….jpg】")
+// and other markup are no text.
 #include "builder/kanripotext.h"
 
 #include <algorithm>
@@ -39,10 +40,11 @@ constexpr std::string_view kPropertyKey = "#+PROPERTY:";
 constexpr std::string_view kLastPageKey = "LASTPB";
 
 // What one piece of markup may span; past these it is not the markup it looked like.
-constexpr std::size_t kMaxGlyphName = 32;     // bytes of NAME in &NAME;
-constexpr std::size_t kMaxComposition = 64;   // characters inside [ ]
-constexpr std::size_t kMaxTag = 512;          // bytes of <…>
-constexpr std::size_t kMaxBracketed = 256;    // bytes of a catalogue number's [ ] or an image reference
+constexpr std::size_t kMaxGlyphName = 32;    // bytes of NAME in &NAME;
+constexpr std::size_t kMaxComposition = 64;  // characters inside [ ]
+constexpr unsigned kMaxNesting = 8;          // brackets or parentheses inside [ ]
+constexpr std::size_t kMaxTag = 512;         // bytes of <…>
+constexpr std::size_t kMaxBracketed = 256;   // bytes of an image reference, or of [ ] after "No."
 constexpr std::size_t kMaxFolio = 24;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -75,7 +77,9 @@ std::string_view TrimWide(std::string_view text) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
                return lower(x) == lower(y);
            });
 }
@@ -111,14 +115,17 @@ std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& c) {
 
 // The characters of well-formed UTF-8 text.
 std::uint64_t CountCharacters(std::string_view text) {
-    return static_cast<std::uint64_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
-// Punctuation and blanks, which no composition holds.
+// Punctuation, blanks and invisible marks (beyond Latin-1), which no composition
+// holds.
 bool IsPunctuation(char32_t c) {
-    return (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) ||
-           (c >= 0x3014 && c <= 0x301F) || (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) ||
+    return (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x3003) ||
+           (c >= 0x3008 && c <= 0x3011) || (c >= 0x3014 && c <= 0x301F) ||
+           (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) ||
            (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
 }
 
@@ -178,8 +185,10 @@ Place ParsePlace(std::string_view id) {
     } else {
         // Without a text number the first part stands for it.
         split(id, after);
-        if (after.size() > 1) after.erase(after.begin());
-        else after.clear();
+        if (after.size() > 1)
+            after.erase(after.begin());
+        else
+            after.clear();
     }
     Place place;
     if (!after.empty()) {
@@ -187,7 +196,8 @@ Place ParsePlace(std::string_view id) {
         after.pop_back();
         const std::size_t dash = last.find('-');
         const std::string_view folio = dash == kNone ? last : last.substr(dash + 1);
-        if (!folio.empty() && folio.size() <= kMaxFolio && std::all_of(folio.begin(), folio.end(), IsAlnum)) {
+        if (!folio.empty() && folio.size() <= kMaxFolio &&
+            std::all_of(folio.begin(), folio.end(), IsAlnum)) {
             place.folio = folio;
         }
     }
@@ -239,7 +249,8 @@ public:
         for (std::size_t i = 0; i < lines.size(); ++i) {
             m_line = i + 1;
             std::string_view line = lines[i];
-            if (i == 0 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+            if (i == 0 && line.starts_with(kByteOrderMark))
+                line.remove_prefix(kByteOrderMark.size());
             ParseLine(line, i);
         }
         EndPage();
@@ -289,7 +300,8 @@ private:
         if (std::string_view name; DrawerName(Trim(line), name)) {
             if (EqualsNoCase(name, "END")) return;
             if (m_lastDrawerEnd != kNone && index < m_lastDrawerEnd) {
-                const bool dropped = EqualsNoCase(name, "PROPERTIES") || EqualsNoCase(name, "LOGBOOK");
+                const bool dropped =
+                    EqualsNoCase(name, "PROPERTIES") || EqualsNoCase(name, "LOGBOOK");
                 m_drawer = dropped ? Drawer::kDropped : Drawer::kNote;
             } else {
                 Warn("drawer " + Quoted(Trim(line)) + " without \":END:\" left out");
@@ -309,7 +321,7 @@ private:
             return;
         }
         const std::size_t stars = text.find_first_not_of('*');
-        if (stars > 0 && (stars == kNone || text[stars] == ' ')) {
+        if (text.starts_with('*') && (stars == kNone || text[stars] == ' ')) {
             // A headline: its words are a paragraph of their own.
             EndParagraph();
             StartLine();
@@ -378,10 +390,12 @@ private:
                 std::size_t end = 0;
                 switch (b) {
                     case '>':
-                        Warn("\">\" without \"<\" left out");
+                        Warn(Repair::kClose, "\">\" without \"<\" left out");
                         ++i;
                         continue;
-                    case '&': i = Entity(s, i); continue;
+                    case '&':
+                        i = Entity(s, i);
+                        continue;
                     case '[':
                         end = Composition(s, i);
                         if (end == 0) break;
@@ -408,8 +422,14 @@ private:
                         if (end == 0) break;
                         i = end;
                         continue;
+                    case '@':
+                        if (mode == Mode::kText) end = Reading(s, i);
+                        if (end == 0) break;
+                        i = end;
+                        continue;
                     default:
-                        if (IsDigit(b) && mode == Mode::kText && m_lineHead) end = SectionNumber(s, i);
+                        if (IsDigit(b) && mode == Mode::kText && m_lineHead)
+                            end = SectionNumber(s, i);
                         if (end == 0) break;
                         i = end;
                         continue;
@@ -429,7 +449,8 @@ private:
                 if (mode == Mode::kText) LineEndMark();
             } else if (c <= 0x9F) {
                 Control(c);
-            } else if (std::size_t end = 0; c == kImageOpen && mode == Mode::kText && (end = ImageReference(s, i))) {
+            } else if (std::size_t end = 0;
+                       c == kImageOpen && mode == Mode::kText && (end = ImageReference(s, i))) {
                 i = end;
                 continue;
             } else {
@@ -447,10 +468,13 @@ private:
         const std::size_t next = open.From(s, i + 1);
         if (end == kNone || (next != kNone && next < end) || end - i > kMaxTag) {
             std::size_t j = i + 1;
-            while (j < s.size() && j - i < kMaxTag && (IsNameChar(s[j]) || s[j] == ':' || s[j] == '.' || s[j] == '/')) {
+            while (j < s.size() && j - i < kMaxTag &&
+                   (IsNameChar(s[j]) || s[j] == ':' || s[j] == '.' || s[j] == '/')) {
                 ++j;
             }
-            Warn(Quoted(s.substr(i, j - i)) + ": \"<\" without \">\" left out");
+            Warn(Repair::kOpen, j - i == 1 ? "\"<\" without \">\" left out"
+                                           : "\"<\" without \">\" left out with what follows it: " +
+                                                 Quoted(s.substr(i, j - i)));
             return j;
         }
         const std::string_view tag = s.substr(i + 1, end - i - 1);
@@ -462,7 +486,8 @@ private:
             std::size_t name = tag.starts_with('/') ? 1 : 0;
             while (name < tag.size() && (IsNameChar(tag[name]) || tag[name] == ':')) ++name;
             if (m_markupSeen.emplace(tag.substr(0, name)).second) {
-                Warn("markup " + Quoted(s.substr(i, end + 1 - i)) + " left out (and any like it in the file)");
+                Warn("markup " + Quoted(s.substr(i, end + 1 - i)) +
+                     " left out (and any like it in the file)");
             }
         }
         return end + 1;
@@ -479,21 +504,24 @@ private:
                 AddRun(TextRun::kGlyph, name);
                 return j + 1;
             }
-            if (name.size() > 2 && name.starts_with("KR") && std::all_of(name.begin() + 2, name.end(), IsDigit)) {
-                Warn(Quoted(s.substr(i, j - i)) + " without \";\" read as a glyph");
+            if (name.size() > 2 && name.starts_with("KR") &&
+                std::all_of(name.begin() + 2, name.end(), IsDigit)) {
+                Warn(Repair::kEntity,
+                     Quoted(s.substr(i, j - i)) + " without \";\" read as a glyph");
                 AddRun(TextRun::kGlyph, name);
                 return j;
             }
         }
-        Warn("\"&\" that names no glyph kept as text");
+        Warn(Repair::kAmpersand, "\"&\" that names no glyph kept as text");
         AddCharacter(s.substr(i, 1), false);
         return i + 1;
     }
 
     // The end of a composition "[瓜*見]" at s[i] (past its "]"), or 0 when the "[" opens
-    // none: its brackets and parentheses nest and close within kMaxComposition
-    // characters, and it holds characters and at least one operator (* @ - + / ?, or
-    // an ideographic description character) and nothing else.
+    // none: its brackets and parentheses nest (at most kMaxNesting deep) and close
+    // within kMaxComposition characters, and it holds characters and at least one
+    // operator (* @ - + / ?, or an ideographic description character) and nothing
+    // else.
     static std::size_t Composition(std::string_view s, std::size_t i) {
         unsigned depth = 0;
         unsigned parens = 0;
@@ -507,11 +535,15 @@ private:
             j += length;
             ++characters;
             switch (c) {
-                case U'[': ++depth; continue;
+                case U'[':
+                    if (++depth > kMaxNesting) return 0;
+                    continue;
                 case U']':
                     if (--depth > 0) continue;
                     return operatorSeen && partSeen && parens == 0 ? j : 0;
-                case U'(': ++parens; continue;
+                case U'(':
+                    if (++parens > kMaxNesting) return 0;
+                    continue;
                 case U')':
                     if (parens == 0) return 0;
                     --parens;
@@ -521,10 +553,13 @@ private:
                 case U'-':
                 case U'+':
                 case U'/':
-                case U'?': operatorSeen = true; continue;
-                default: break;
+                case U'?':
+                    operatorSeen = true;
+                    continue;
+                default:
+                    break;
             }
-            if (c < 0x80 || c == kLineEndMark || IsPunctuation(c)) return 0;
+            if (c <= 0xA0 || c == kLineEndMark || c == 0xFEFF || IsPunctuation(c)) return 0;
             if (c >= 0x2FF0 && c <= 0x2FFF) {
                 operatorSeen = true;
             } else {
@@ -532,6 +567,26 @@ private:
             }
         }
         return 0;
+    }
+
+    // A reading right after a character beyond ASCII, "士@shì": a note of its own.
+    // Returns where the text goes on, 0 when s[i] == '@' starts none.
+    std::size_t Reading(std::string_view s, std::size_t i) {
+        if (i == 0 || static_cast<unsigned char>(s[i - 1]) < 0x80) return 0;
+        std::size_t j = i + 1;
+        while (j < s.size()) {
+            char32_t c = 0;
+            const std::size_t length = DecodeAt(s, j, c);
+            const bool latin = c < 0x80 ? IsAlnum(static_cast<char>(c))
+                                        : (c >= 0xC0 && c <= 0x24F) || (c >= 0x300 && c <= 0x36F);
+            if (length == 0 || !latin) break;
+            j += length;
+        }
+        if (j == i + 1) return 0;
+        ++m_forcedNote;
+        AddRun(TextRun::kText, s.substr(i + 1, j - i - 1));
+        --m_forcedNote;
+        return j;
     }
 
     // A section number "1.1" or "1.1.1" at the head of a line, before its text: a note
@@ -545,9 +600,11 @@ private:
             while (j < s.size() && IsDigit(s[j])) ++j;
             dotted = true;
         }
+        const std::size_t end = j;
+        if (j < s.size() && s[j] == '.') ++j;  // "2.14.4.秋"
         if (!dotted || (j < s.size() && (IsAlnum(s[j]) || s[j] == '.'))) return 0;
         ++m_forcedNote;
-        AddRun(TextRun::kText, s.substr(i, j - i));
+        AddRun(TextRun::kText, s.substr(i, end - i));
         --m_forcedNote;
         while (j < s.size() && s[j] == ' ') ++j;
         return j;
@@ -595,7 +652,8 @@ private:
 
     void PageBreak(std::string_view id) {
         std::string folio = ParsePlace(id).folio;
-        if (folio.empty()) Warn("page break " + Quoted("<pb:" + std::string(id) + ">") + " names no folio");
+        if (folio.empty())
+            Warn("page break " + Quoted("<pb:" + std::string(id) + ">") + " names no folio");
         EndPage();
         m_folio = std::move(folio);
         m_sawPageBreak = true;
@@ -643,7 +701,7 @@ private:
 
     void CloseNote() {
         if (m_noteDepth == 0) {
-            Warn("\")\" without \"(\" left out");
+            Warn(Repair::kParenthesis, "\")\" without \"(\" left out");
             return;
         }
         if (m_noteDepth > 1) AddCharacter(")", false);
@@ -651,9 +709,7 @@ private:
     }
 
     void Control(char32_t c) {
-        if (m_controlLine == m_line) return;
-        m_controlLine = m_line;
-        Warn("control character U+" + Hex(c) + " left out");
+        Warn(Repair::kControl, "control character U+" + Hex(c) + " left out");
     }
 
     void AddCharacter(std::string_view character, bool space) {
@@ -665,14 +721,16 @@ private:
     }
 
     void AddRun(TextRun::Form form, std::string_view text) {
-        const TextRun::Kind kind = m_noteDepth > 0 || m_forcedNote > 0 ? TextRun::kNote : TextRun::kMain;
+        const TextRun::Kind kind =
+            m_noteDepth > 0 || m_forcedNote > 0 ? TextRun::kNote : TextRun::kMain;
         std::vector<TextRun>& runs = m_paragraph.runs;
         if (m_lineEndPending && !m_holdLineEnd) {
             runs.push_back({kind, std::move(m_indent), TextRun::kLineEnd});
             m_indent.clear();
             m_lineEndPending = false;
         }
-        if (form == TextRun::kText && !runs.empty() && runs.back().form == TextRun::kText && runs.back().kind == kind) {
+        if (form == TextRun::kText && !runs.empty() && runs.back().form == TextRun::kText &&
+            runs.back().kind == kind) {
             runs.back().text += text;
         } else {
             runs.push_back({kind, std::string(text), form});
@@ -712,13 +770,23 @@ private:
         m_warnings.push_back(std::string(m_file) + ":" + std::to_string(m_line) + ": " + message);
     }
 
+    // A repair that a line may need many times is reported once a line.
+    enum class Repair { kControl, kOpen, kClose, kAmpersand, kEntity, kParenthesis, kCount };
+    void Warn(Repair repair, const std::string& message) {
+        std::uint64_t& line = m_repairLine[static_cast<std::size_t>(repair)];
+        if (line == m_line) return;
+        line = m_line;
+        Warn(message);
+    }
+
     std::string_view m_file;
     std::uint64_t m_line = 0;
-    bool m_withBase = false;  // the file marks its base edition (<md:…>)
+    bool m_withBase = false;              // the file marks its base edition (<md:…>)
     std::size_t m_lastDrawerEnd = kNone;  // index of the last ":END:" line
     Drawer m_drawer = Drawer::kNone;
     std::set<std::string, std::less<>> m_markupSeen;  // names of markup left out
-    std::uint64_t m_controlLine = 0;                  // the last line warned of a control character
+    // The last line that each repair was reported for.
+    std::uint64_t m_repairLine[static_cast<std::size_t>(Repair::kCount)] = {};
 
     std::vector<CorpusPage> m_pages;
     std::vector<std::string> m_warnings;
@@ -733,14 +801,15 @@ private:
     bool m_lineStart = true;        // no text yet on this printed line
     bool m_lineHead = true;         // no text yet on this file line
     bool m_holdLineEnd = false;     // an addition goes before a pending line end
-    unsigned m_forcedNote = 0;      // additions and section numbers are notes
+    unsigned m_forcedNote = 0;      // additions, section numbers, readings are notes
     unsigned m_noteDepth = 0;
     std::string m_noteOpenedAt;
 };
 
 }  // namespace
 
-bool CKanripoText::ParseFile(std::string_view file, const std::vector<std::string>& lines, CorpusVolume& volume) {
+bool CKanripoText::ParseFile(std::string_view file, const std::vector<std::string>& lines,
+                             CorpusVolume& volume) {
     CTextFile text(file, m_noteDepth, m_noteOpenedAt);
     text.Parse(lines);
     std::vector<std::string>& warnings = text.Warnings();
@@ -756,7 +825,9 @@ bool CKanripoText::ParseFile(std::string_view file, const std::vector<std::strin
 }
 
 void CKanripoText::Finish() {
-    if (m_noteDepth > 0) m_warnings.push_back(m_noteOpenedAt + ": \"(\" without \")\": the note runs to the end of the text");
+    if (m_noteDepth > 0)
+        m_warnings.push_back(m_noteOpenedAt +
+                             ": \"(\" without \")\": the note runs to the end of the text");
     m_noteDepth = 0;
     m_noteOpenedAt.clear();
 }
@@ -771,8 +842,8 @@ std::string KanripoTitle(std::string_view value) {
         char32_t c = 0;
         std::size_t length = DecodeAt(title, i, c);
         if (length == 0) length = 1, c = 0xFFFD;
-        const bool latin = (c >= 0x20 && c < 0x7F) || (c >= 0xC0 && c <= 0x24F) || (c >= 0x300 && c <= 0x36F) ||
-                           (c >= 0x1E00 && c <= 0x1EFF);
+        const bool latin = (c >= 0x20 && c < 0x7F) || (c >= 0xC0 && c <= 0x24F) ||
+                           (c >= 0x300 && c <= 0x36F) || (c >= 0x1E00 && c <= 0x1EFF);
         if (!latin) {
             tail = kNone;
             letter = false;

@@ -23,7 +23,8 @@ public:
     // Reads the lines of one file (without line ends, checked to be UTF-8), named
     // file in messages, into volume's pages. False when the file holds no text
     // (header lines only); volume then has no page.
-    bool ParseFile(std::string_view file, const std::vector<std::string>& lines, CorpusVolume& volume);
+    bool ParseFile(std::string_view file, const std::vector<std::string>& lines,
+                   CorpusVolume& volume);
 
     // Ends the text: a note still open is closed, with a warning naming where it
     // opened.

@@ -1,5 +1,6 @@
 #include "builder/pagelayout.h"
 
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +31,13 @@ constexpr std::string_view kLinedTextOpen =
     "<div style=\"width:440px;text-align:left;line-height:1.8;white-space:pre-line;\">";
 constexpr std::string_view kLabelOpen = "<div style=\"font-size:small;color:#666666;\">";
 constexpr std::string_view kDivClose = "</div>";
+// The base edition's pages on an imported page, under its label: "〔SBCK 1b〕", one
+// a line, smaller and lighter than the label.
+constexpr std::string_view kMarginOpen = "<br><span style=\"font-size:x-small;color:#999999;\">";
+constexpr std::string_view kMarginBreak = "<br>";
+constexpr std::string_view kMarginClose = "</span>";
+constexpr char32_t kMarginLeft = 0x3014;   // 〔
+constexpr char32_t kMarginRight = 0x3015;  // 〕
 
 // "</p><p>" holds the paragraph tag that stops a "*" of hit marking, and its seven
 // bytes are no multiple of three, so a run of "?" (three bytes each) cannot bridge
@@ -40,8 +48,10 @@ constexpr std::string_view kLastParagraph = "</p>";
 
 constexpr char32_t kIdeographicSpace = 0x3000;
 
-// A glyph without a code point: the geta mark, its name as the tool tip.
+// A glyph without a code point: the geta mark, its name or composition as the tool
+// tip.
 constexpr char32_t kGlyphMark = 0x3013;
+constexpr std::size_t kMaxGlyphText = 64;
 constexpr std::string_view kGlyphOpen = "<span title=\"";
 constexpr std::string_view kGlyphMiddle = "\">";
 constexpr std::string_view kGlyphClose = "</span>";
@@ -78,17 +88,33 @@ bool Clean(std::string_view utf8, bool inText, std::u32string& out) {
 struct CleanRun {
     TextRun::Kind kind;
     TextRun::Form form;
-    std::u32string text;  // kGlyph: the name, checked to need no escaping
+    std::u32string text;  // kGlyph: the name or composition, as the run holds it
 };
 
-bool IsGlyphName(std::u32string_view name) {
-    if (name.empty()) return false;
-    for (char32_t c : name) {
-        const bool ok = (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
-                        c == U'_' || c == U'-';
-        if (!ok) return false;
+// A glyph's name ("KR0694") or composition ("瓜*見"): at most kMaxGlyphText
+// characters, none of them a quote, "<", ">", "&" or a control character.
+bool IsGlyphText(std::u32string_view text) {
+    if (text.empty() || text.size() > kMaxGlyphText) return false;
+    for (char32_t c : text) {
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        if (control || c == U'"' || c == U'<' || c == U'>' || c == U'&') return false;
     }
     return true;
+}
+
+// Appends text as an attribute value. Hit marking matches a stored page byte for
+// byte, tags included, so characters beyond ASCII go in as character references,
+// whose bytes no searched character can match.
+void AppendAttribute(std::string& out, std::u32string_view text) {
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char reference[16];
+        std::snprintf(reference, sizeof reference, "&#x%X;", static_cast<unsigned>(c));
+        out += reference;
+    }
 }
 
 // A paragraph's runs as they are shown: text cleaned, empty runs dropped, adjacent
@@ -99,7 +125,9 @@ bool CleanParagraph(const Paragraph& paragraph, std::vector<CleanRun>& runs, std
     std::u32string indent;
     for (const TextRun& run : paragraph.runs) {
         std::u32string text;
-        if (!Clean(run.text, true, text)) {
+        const bool decoded =
+            run.form == TextRun::kGlyph ? DecodeUtf8(run.text, text) : Clean(run.text, true, text);
+        if (!decoded) {
             error = "the page text is not valid UTF-8";
             return false;
         }
@@ -117,8 +145,10 @@ bool CleanParagraph(const Paragraph& paragraph, std::vector<CleanRun>& runs, std
             }
             continue;
         }
-        if (run.form == TextRun::kGlyph && !IsGlyphName(text)) {
-            error = "a glyph name holds other than ASCII letters, digits, \"_\" and \"-\"";
+        if (run.form == TextRun::kGlyph && !IsGlyphText(text)) {
+            error =
+                "a glyph's name is empty, longer than 64 characters or holds a quote, \"<\", "
+                "\">\", \"&\" or a control character";
             return false;
         }
         if (text.empty()) continue;
@@ -148,6 +178,21 @@ bool LayOutPage(const CorpusPage& page, std::uint32_t pageNumber, LaidOutPage& o
     }
     std::string labelCell(kLabelOpen);
     for (char32_t c : label) AppendUtf8(labelCell, c);
+    bool anyMargin = false;
+    for (const BaseMark& mark : page.baseMarks) {
+        if (mark.label.empty()) continue;
+        std::u32string shown;
+        if (!Clean(mark.label, false, shown)) {
+            error = "a base mark's label is not valid UTF-8";
+            return false;
+        }
+        labelCell += anyMargin ? kMarginBreak : kMarginOpen;
+        anyMargin = true;
+        AppendUtf8(labelCell, kMarginLeft);
+        for (char32_t c : shown) AppendUtf8(labelCell, c);
+        AppendUtf8(labelCell, kMarginRight);
+    }
+    if (anyMargin) labelCell += kMarginClose;
     labelCell += kDivClose;
 
     LaidOutPage result;
@@ -178,10 +223,13 @@ bool LayOutPage(const CorpusPage& page, std::uint32_t pageNumber, LaidOutPage& o
             result.occurrences.push_back({c, *last, kind});
             return true;
         };
-        for (const CleanRun& run : runs) {
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const CleanRun& run = runs[k];
             if (run.form == TextRun::kLineEnd) {
-                // Neither markup nor a position: the phrase runs on over the break.
-                closeNote();
+                // Neither markup nor a position: the phrase runs on over the break,
+                // within a note as in the main text. A line end stands between two
+                // shown runs.
+                if (runs[k + 1].kind != TextRun::kNote) closeNote();
                 textCell += kLineEndByte;
                 for (char32_t c : run.text) AppendUtf8(textCell, c);
                 anyLineEnd = true;
@@ -196,7 +244,7 @@ bool LayOutPage(const CorpusPage& page, std::uint32_t pageNumber, LaidOutPage& o
             }
             if (run.form == TextRun::kGlyph) {
                 textCell += kGlyphOpen;
-                for (char32_t c : run.text) AppendUtf8(textCell, c);
+                AppendAttribute(textCell, run.text);
                 textCell += kGlyphMiddle;
                 boundary = true;
                 if (!place(kGlyphMark, run.kind)) {

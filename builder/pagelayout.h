@@ -37,7 +37,8 @@ struct LaidOutPage {
 
 // Lays page out as the stored page of a record with page number pageNumber: a
 // complete HTML page with a title and two cells, the text in the first cell when
-// pageNumber is even and in the second when it is odd, the label in the other.
+// pageNumber is even and in the second when it is odd, the label in the other,
+// followed by the labels of the page's base marks ("〔SBCK 1b〕").
 // Every character of the text cell gets a position; consecutive characters get
 // consecutive positions unless markup stands between them (kBoundaryGap).
 // In text, "<", ">" and "&" become U+FF1C, U+FF1E and U+FF06; ASCII white space

@@ -99,7 +99,7 @@ TEST(KanripoReaderTest, MarkupBecomesPagesParagraphsAndRuns) {
         {"a blank line ends a paragraph", "<pb:X_001-1a>¶\n甲¶\n乙¶\n\n丙¶\n", {"甲/乙|丙"}},
         {"a line without ¶ runs on in its printed line", "<pb:X_001-1a>¶\n甲乙\n丙丁¶\n", {"甲乙丙丁"}},
         {"a headline is a paragraph of its own",
-         "<pb:X_001-1a>¶\n** 1 《學而篇第一》\n1.1子曰：¶\n「學而¶\n", {"1 《學而篇第一》|1.1子曰：/「學而"}},
+         "<pb:X_001-1a>¶\n** 1 《學而篇第一》\n1.1子曰：¶\n「學而¶\n", {"1 《學而篇第一》|{1.1}子曰：/「學而"}},
         {"comments and properties are no text",
          "<pb:X_001-1a>¶\n# src: LY 01.02\n甲¶\n#+PROPERTY: X\n乙¶\n", {"甲/乙"}},
         {"text before the first page break is a page", "序文¶\n<pb:X_001-1a>¶\n甲¶\n", {"序文", "甲"}},

@@ -66,6 +66,7 @@ struct Built {
 std::vector<Built> Folders(const fs::path& library) {
     std::vector<Built> folders;
     for (const auto& entry : fs::directory_iterator(library)) {
+        if (!entry.is_directory()) continue;  // an import's report beside the folders
         folders.push_back({entry.path().filename().string(),
                            ReadFile(entry.path() / std::string(kFolderTitleFile))});
     }
@@ -178,6 +179,8 @@ TEST(VynToolLibraryTest, KanripoTextsSplitBetweenTheirClasses) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Show(Folders(library)), Show({{"001", "經部 易類\n"}, {"002", "經部 書類\n"}}));
     test::ExpectSameAsWhole(LibraryMembers(library), whole);
+    // The import's report stands in the library's own folder, once for all folders.
+    EXPECT_EQ(ReadFile(library / "vyn-import.txt"), "# vyn import report\nimported 3 texts, left out 0\n");
 }
 
 TEST(VynToolLibraryTest, RefusesAnOutputFolderThatIsNotEmpty) {
