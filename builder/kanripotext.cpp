@@ -194,7 +194,8 @@ Place ParsePlace(std::string_view id) {
     if (!after.empty()) {
         const std::string_view last = after.back();
         after.pop_back();
-        const std::size_t dash = last.find('-');
+        // "001-1a": the folio after the file number; "12weiji-05-0093a": after the last "-".
+        const std::size_t dash = last.rfind('-');
         const std::string_view folio = dash == kNone ? last : last.substr(dash + 1);
         if (!folio.empty() && folio.size() <= kMaxFolio &&
             std::all_of(folio.begin(), folio.end(), IsAlnum)) {
@@ -559,7 +560,9 @@ private:
                 default:
                     break;
             }
-            if (c <= 0xA0 || c == kLineEndMark || c == 0xFEFF || IsPunctuation(c)) return 0;
+            // 、 and ＝ stand for strokes in compositions ("[尨-、*鳥]", "[用-＝]").
+            const bool stroke = c == U'、' || c == U'＝';
+            if (c <= 0xA0 || c == kLineEndMark || c == 0xFEFF || (IsPunctuation(c) && !stroke)) return 0;
             if (c >= 0x2FF0 && c <= 0x2FFF) {
                 operatorSeen = true;
             } else {
