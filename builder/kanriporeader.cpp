@@ -1,6 +1,7 @@
 #include "builder/kanriporeader.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -175,8 +176,8 @@ bool FolderInside(const fs::path& root, const fs::path& entry) {
 }
 
 // The text folders of source: directories named by a KR number, in it or one level
-// down, in KR order. A folder whose link leads out of source is reported and left
-// out.
+// down, in KR order (one number's folders in the order found). A folder whose link
+// leads out of source is reported and left out.
 std::vector<TextFolder> FindTextFolders(const fs::path& source, std::vector<std::string>& report,
                                         std::size_t& leftOut) {
     std::vector<TextFolder> found;
@@ -211,14 +212,9 @@ std::vector<TextFolder> FindTextFolders(const fs::path& source, std::vector<std:
     for (const fs::path& folder : look(source, "", true)) {
         look(folder, folder.filename().string() + "/", false);
     }
+    // A text found in several folders (a copy of each edition) is read from each.
     std::stable_sort(found.begin(), found.end(),
                      [](const TextFolder& a, const TextFolder& b) { return a.number < b.number; });
-    for (std::size_t i = 1; i < found.size(); ++i) {
-        if (found[i].number == found[i - 1].number) {
-            FailFile(found[i].shown, "a second folder of " + found[i].number + " (the first is " +
-                                         found[i - 1].shown + ")");
-        }
-    }
     return found;
 }
 
@@ -364,13 +360,78 @@ struct TextSource {
     std::string edition;  // empty: the files on disk
     std::string failure;  // set when the edition cannot be opened
     std::string shown;    // KR1a0002, KR1a0002@WYG
+    // One of several folders of one text on disk: labelled by the witness its files
+    // name.
+    bool copy = false;
+    // An edition kept as a subfolder of the text's folder on disk, named by it.
+    bool onDisk = false;
 };
+
+// The subfolders of a text folder that hold its editions, each as the files of one
+// branch (KR3a0005/WYG/KR3a0005_001.txt …), in name order with "master" first;
+// empty when the folder holds volume files itself or no such subfolder.
+std::vector<std::string> EditionFolders(const TextFolder& text) {
+    const std::string prefix = text.number + "_";
+    auto holdsVolumes = [&](const fs::path& folder) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.starts_with(prefix) && name.ends_with(".txt")) return true;
+        }
+        return false;
+    };
+    std::vector<std::string> editions;
+    if (holdsVolumes(text.path)) return editions;
+    std::error_code ec;
+    for (fs::directory_iterator it(text.path, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code kind;
+        if (name.starts_with('.') || name.starts_with('_') || !it->is_directory(kind) || it->is_symlink(kind)) continue;
+        if (holdsVolumes(it->path())) editions.push_back(name);
+    }
+    std::sort(editions.begin(), editions.end(), [](const std::string& a, const std::string& b) {
+        return (a == "master") != (b == "master") ? a == "master" : a < b;
+    });
+    return editions;
+}
+
+// The witness a text file names: "#+PROPERTY: WITNESS X", else the edition of its
+// first page break ("<pb:KR3a0005_WYG_001-1a>", "<pb:CK-KZ_KR5i0017_01p001a>");
+// empty when it names none.
+std::string WitnessOf(const std::vector<std::string>& lines, const std::string& number) {
+    constexpr std::string_view kWitness = "#+PROPERTY: WITNESS";
+    for (const std::string& line : lines) {
+        if (line.starts_with(kWitness)) {
+            const std::string witness = TrimWide(std::string_view(line).substr(kWitness.size()));
+            if (!witness.empty()) return witness;
+        }
+    }
+    for (const std::string& line : lines) {
+        const std::size_t open = line.find("<pb:");
+        if (open == std::string::npos) continue;
+        const std::size_t close = line.find('>', open);
+        std::string_view id = std::string_view(line).substr(open + 4, close == std::string::npos ? 0 : close - open - 4);
+        const std::size_t at = id.find(number);
+        if (at == std::string_view::npos) return {};
+        std::string_view edition = at > 0 ? id.substr(0, at) : id.substr(number.size());
+        while (edition.starts_with('_')) edition.remove_prefix(1);
+        while (edition.ends_with('_')) edition.remove_suffix(1);
+        if (at == 0) edition = edition.substr(0, edition.find('_'));
+        const bool plain = !edition.empty() && edition.size() <= 16 &&
+                           std::all_of(edition.begin(), edition.end(), [](char c) {
+                               return IsDigit(c) || IsLower(c) || (c >= 'A' && c <= 'Z') || c == '-' || c == '@';
+                           });
+        return plain ? std::string(edition) : std::string();
+    }
+    return {};
+}
 
 // Reads one edition of a text into a book: its volume files in number order, a file
 // that cannot be read left out with a report line. Fails (Fault) when the text has no
 // file to read or no file could be read; strict fails on the first file left out.
 CorpusBook ReadBook(const TextSource& source, const CTextTree& tree, bool labelEdition, bool strict,
-                    const std::function<void(CorpusVolume&)>& onVolume, std::vector<std::string>& report) {
+                    const std::function<void(CorpusVolume&)>& onVolume, std::vector<std::string>& report,
+                    std::vector<std::string>& labelsUsed) {
     const TextFolder& text = *source.folder;
     const std::vector<VolumeFile> files = FindVolumeFiles(tree, text.number, source.shown);
     if (files.empty()) FailFile(source.shown, "holds no text file (" + text.number + "_001.txt …)");
@@ -398,6 +459,7 @@ CorpusBook ReadBook(const TextSource& source, const CTextTree& tree, bool labelE
     std::map<std::string, unsigned> namesUsed;
     std::vector<std::string> volumeNames;
     std::string firstFailure;
+    std::string witness;
     for (const VolumeFile& file : files) {
         const std::string shown = source.shown + "/" + file.name;
         CorpusVolume volume;
@@ -406,6 +468,7 @@ CorpusBook ReadBook(const TextSource& source, const CTextTree& tree, bool labelE
             const std::optional<std::string> title = FileTitle(lines);
             if (!title) FailFile(shown, "has no #+TITLE line");
             if (bookTitle.empty()) bookTitle = *title;
+            if (source.copy && witness.empty()) witness = WitnessOf(lines, text.number);
             if (!parser.ParseFile(shown, lines, volume)) {
                 warnings.push_back(shown + ": holds no text; skipped");
                 continue;
@@ -426,8 +489,18 @@ CorpusBook ReadBook(const TextSource& source, const CTextTree& tree, bool labelE
     if (book.volumes.empty()) {
         FailFile(source.shown, firstFailure.empty() ? "holds no text" : "no file could be read");
     }
+    std::string edition = source.edition;
+    if (source.copy) {
+        // A copy's label: its witness (an edition folder's name), else (or when another
+        // copy has that one) its folder.
+        if (!source.onDisk) edition = witness;
+        if (edition.empty() || std::find(labelsUsed.begin(), labelsUsed.end(), edition) != labelsUsed.end()) {
+            edition = (edition.empty() ? "" : edition + " ") + text.shown;
+        }
+    }
+    labelsUsed.push_back(edition);
     std::string name = bookTitle;
-    if (labelEdition && !source.edition.empty()) name += " 〔" + source.edition + "〕";
+    if ((labelEdition || source.copy) && !edition.empty()) name += " 〔" + edition + "〕";
     for (std::size_t v = 0; v < book.volumes.size(); ++v) {
         CorpusVolume& volume = book.volumes[v];
         volume.name = CatalogNameOf(volumeNames[v]);
@@ -439,7 +512,7 @@ CorpusBook ReadBook(const TextSource& source, const CTextTree& tree, bool labelE
     }
     book.name = CatalogNameOf(name);
     book.textId = text.number;
-    book.edition = source.edition;
+    book.edition = edition;
     return book;
 }
 
@@ -525,6 +598,7 @@ bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
         std::vector<TextSource> sources;
         const bool allEditions =
             std::find(m_options.editions.begin(), m_options.editions.end(), "all") != m_options.editions.end();
+        std::deque<TextFolder> editionFolders;  // editions kept as subfolders, on disk
         for (const TextFolder& text : texts) {
             std::vector<std::string> editions;
             std::string failure;
@@ -540,6 +614,17 @@ bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
             } else {
                 editions = m_options.editions;
             }
+            if (m_options.editions.empty()) {
+                const std::vector<std::string> folders = EditionFolders(text);
+                for (const std::string& edition : folders) {
+                    editionFolders.push_back({text.number, text.path / edition, text.shown + "/" + edition});
+                    TextSource source{&editionFolders.back(), edition, {}, editionFolders.back().shown};
+                    source.onDisk = true;
+                    source.copy = true;
+                    sources.push_back(std::move(source));
+                }
+                if (!folders.empty()) continue;
+            }
             if (editions.empty() && failure.empty()) editions.push_back({});
             if (editions.empty()) {
                 sources.push_back({&text, {}, failure, text.shown});
@@ -550,6 +635,14 @@ bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
             }
         }
         const bool labelEditions = allEditions || m_options.editions.size() > 1;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const bool before = i > 0 && sources[i - 1].folder->number == sources[i].folder->number &&
+                                sources[i - 1].folder != sources[i].folder;
+            const bool after = i + 1 < sources.size() && sources[i + 1].folder->number == sources[i].folder->number &&
+                               sources[i + 1].folder != sources[i].folder;
+            sources[i].copy = sources[i].onDisk || (sources[i].edition.empty() && (before || after));
+        }
+        std::map<std::string, std::vector<std::string>> labelsUsed;  // by text number
 
         Corpus result;
         std::string currentClass;
@@ -577,14 +670,15 @@ bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
             try {
                 if (!source.failure.empty()) FailFile(source.shown, source.failure);
                 std::unique_ptr<CTextTree> tree;
-                if (source.edition.empty()) {
+                if (source.edition.empty() || source.onDisk) {
                     tree = OpenTextFolder(source.folder->path);
                 } else {
                     std::string reason;
                     if (m_options.access.open) tree = m_options.access.open(source.folder->path, source.edition, reason);
                     if (!tree) FailFile(source.shown, reason.empty() ? "editions cannot be read here" : reason);
                 }
-                read = ReadBook(source, *tree, labelEditions, m_options.strict, onVolume, lines);
+                read = ReadBook(source, *tree, labelEditions, m_options.strict, onVolume, lines,
+                                labelsUsed[source.folder->number]);
             } catch (const Fault& fault) {
                 if (m_options.strict) throw;
                 lines.push_back(fault.message + "; " + source.shown + " left out");

@@ -372,6 +372,33 @@ TEST(KanripoReaderTest, VolumeAndBookNamesReadRight) {
     }
 }
 
+// Copies of one text in several folders, and editions kept as subfolders of a text
+// folder, are each a book of their own, labelled by their witness or folder.
+TEST(KanripoReaderTest, CopiesAndEditionFoldersOnDiskBecomeBooksOfOneText) {
+    TempDir src;
+    WriteTree(src.path(),
+              {{"default/KR3a0005/KR3a0005_001.txt", "#+TITLE: 新書\n#+PROPERTY: WITNESS SBCK\n<pb:KR3a0005_SBCK_001-1a>過秦¶\n"},
+               {"wyg/KR3a0005/KR3a0005_001.txt", "#+TITLE: 新書\n<pb:KR3a0005_WYG_001-1a>過秦上¶\n"},
+               {"again/KR3a0005/KR3a0005_001.txt", "#+TITLE: 新書\n<pb:KR3a0005_WYG_001-1a>過秦上¶\n"},
+               {"KR3a0006/master/KR3a0006_001.txt", "#+TITLE: 新語\n道基¶\n"},
+               {"KR3a0006/WYG/KR3a0006_001.txt", "#+TITLE: 新語\n<pb:KR3a0006_WYG_001-1a>道基第一¶\n"},
+               {"KR3a0006/_data/KR3a0006_001.txt", "#+TITLE: 新語\nno edition¶\n"}});
+    Corpus corpus;
+    CKanripoReader reader;
+    ASSERT_TRUE(reader.Read(src.path(), corpus)) << reader.GetReason();
+    EXPECT_EQ(DumpCatalog(corpus),
+              "KR3a\n"
+              " 新書 〔WYG〕\n  卷一: [新書 〔WYG〕 卷一 1a]\n"
+              " 新書 〔SBCK〕\n  卷一: [新書 〔SBCK〕 卷一 1a]\n"
+              " 新書 〔WYG wyg/KR3a0005〕\n  卷一: [新書 〔WYG wyg/KR3a0005〕 卷一 1a]\n"
+              " 新語 〔master〕\n  卷一: [新語 〔master〕 卷一 1]\n"
+              " 新語 〔WYG〕\n  卷一: [新語 〔WYG〕 卷一 1a]\n");
+    EXPECT_TRUE(corpus.report.empty()) << corpus.report.front();
+    std::string editions;
+    for (const CorpusBook& book : corpus.categories[0].books) editions += book.textId + ":" + book.edition + " ";
+    EXPECT_EQ(editions, "KR3a0005:WYG KR3a0005:SBCK KR3a0005:WYG wyg/KR3a0005 KR3a0006:master KR3a0006:WYG ");
+}
+
 // A tree of files held in memory, for editions read without a repository.
 class CMemoryTree final : public CTextTree {
 public:
