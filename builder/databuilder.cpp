@@ -17,12 +17,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "builder/foliowriter.h"
 #include "builder/pagelayout.h"
 #include "builder/postingwriter.h"
 #include "builder/storewriter.h"
 #include "encoding/charslot.h"
 #include "encoding/utf.h"
 #include "index/indexformat.h"
+#include "textstore/folioformat.h"
 #include "textstore/storeformat.h"
 
 namespace vyn {
@@ -326,9 +328,15 @@ public:
 
     bool PlanCatalog();
     bool CheckVariantGroups();
+    // The pages' folios and base marks, checked and collected.
+    bool PlanFolios();
     bool StorePages(BuildStats& result);
     bool WriteCatalog();
     bool WriteVariantTable();
+    // The folio table, only when some page has a folio or base marks.
+    bool WriteFolioTable();
+    // The texts and editions of imported books, only when some book has a text.
+    bool WriteTextTable();
     bool ListFiles(BuildStats& result);
 
     const std::string& Reason() const { return m_reason; }
@@ -356,6 +364,8 @@ private:
     const std::filesystem::path& m_folder;
     const BuildProgress& m_progress;
     CatalogPlan m_plan;
+    CFolioWriter m_folios;
+    bool m_textTable = false;
     std::string m_reason;
 };
 
@@ -419,6 +429,18 @@ bool CFolderBuild::CheckVariantGroups() {
     }
     for (std::size_t g = 0; g < m_corpus.variantGroups.size(); ++g) {
         if (m_corpus.variantGroups[g].empty()) return Fail("variant group " + std::to_string(g) + " is empty");
+    }
+    return true;
+}
+
+bool CFolderBuild::PlanFolios() {
+    std::uint32_t doc = 0;
+    for (const VolumeRef& ref : m_plan.volumes) {
+        for (const CorpusPage& page : ref.volume->pages) {
+            std::string reason;
+            if (!m_folios.Add(page, reason)) return Fail(Where(doc) + reason);
+            ++doc;
+        }
     }
     return true;
 }
@@ -554,6 +576,32 @@ bool CFolderBuild::WriteVariantTable() {
     return true;
 }
 
+bool CFolderBuild::WriteFolioTable() {
+    std::string error;
+    if (m_folios.Needed() && !m_folios.Write(m_folder, kIndexBaseName, error)) return Fail(error);
+    return true;
+}
+
+bool CFolderBuild::WriteTextTable() {
+    std::string table;
+    std::uint32_t bookNumber = 0;
+    for (const CorpusCategory& category : m_corpus.categories) {
+        for (const CorpusBook& book : category.books) {
+            ++bookNumber;
+            if (book.textId.empty()) continue;
+            char number[16];
+            std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(bookNumber));
+            table += std::string(number) + "\t" + book.textId + "\t" + book.edition + "\n";
+        }
+    }
+    if (table.empty()) return true;
+    table.insert(0, "# vyn texts: " + std::to_string(m_plan.pageCount) + " pages\n");
+    std::string error;
+    if (!WriteText(m_folder / std::string(kTextTableFile), table, error)) return Fail(error);
+    m_textTable = true;
+    return true;
+}
+
 bool CFolderBuild::ListFiles(BuildStats& result) {
     const std::string base(kIndexBaseName);
     std::vector<std::string> names = {base + std::string(kDirectorySuffix), base + std::string(kContentSuffix)};
@@ -564,6 +612,8 @@ bool CFolderBuild::ListFiles(BuildStats& result) {
     }
     names.push_back(std::string(kCatalogFile));
     names.push_back(std::string(kVariantFile));
+    if (m_folios.Needed()) names.push_back(std::string(kFolioFile));
+    if (m_textTable) names.push_back(std::string(kTextTableFile));
     for (const std::string& name : names) {
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(m_folder / name, ec);
@@ -610,8 +660,9 @@ bool CDataBuilder::BuildFiles(const Corpus& corpus, const std::filesystem::path&
     }
     CFolderBuild build(corpus, folder, m_progress);
     BuildStats result;
-    const bool built = build.PlanCatalog() && build.CheckVariantGroups() && build.StorePages(result) &&
-                       build.WriteCatalog() && build.WriteVariantTable() && build.ListFiles(result);
+    const bool built = build.PlanCatalog() && build.CheckVariantGroups() && build.PlanFolios() &&
+                       build.StorePages(result) && build.WriteCatalog() && build.WriteVariantTable() &&
+                       build.WriteFolioTable() && build.WriteTextTable() && build.ListFiles(result);
     if (!built) return Fail(build.Reason());
     stats = std::move(result);
     return true;

@@ -5,12 +5,20 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builder/corpus.h"
 #include "textstore/catalogformat.h"
 
 namespace vyn {
+
+// The texts and editions of imported books: "# vyn texts: PAGES pages" (the store's
+// page count), then per book that has a text, in catalog order, its number among the
+// corpus's books as record names give it (four digits), its text number and its
+// edition (empty for the files on disk), TAB-separated. Books of one text number are
+// editions of one text.
+constexpr std::string_view kTextTableFile = "vyn-texts.txt";
 
 struct BuiltFile {
     std::string name;
@@ -32,7 +40,8 @@ using BuildProgress = std::function<void(std::uint32_t pagesDone, std::uint32_t 
 
 // Builds, for one corpus, the text store (Index-fl.h, Index-fl.cnt), the index
 // files of the three scopes (Index-idx.*, Index_content-idx.*, Index_desc-idx.*),
-// the catalog "vyn.dir" and the variant table "yitizi.txt". Pages are stored and
+// the catalog "vyn.dir", the variant table "yitizi.txt" and, when some page carries a
+// folio or base marks, the folio table "vyn-folios.bin". Pages are stored and
 // numbered in catalog order: record i is document i of the index and page docID
 // i + 1 of the catalog. Keeps the whole index in memory until it is written. One
 // object per thread.
@@ -44,7 +53,8 @@ public:
     // are replaced. True with stats on success. False with a one-line reason in
     // GetReason() on a corpus the reader cannot hold (a name over 99 UTF-16 units or
     // holding U+0000, more than 9,999 catalog records, a category, book or volume
-    // without pages, malformed UTF-8, a page too large for the index or the store,
+    // without pages, malformed UTF-8, a folio or base mark label holding a control
+    // character, a page too large for the index or the store,
     // an empty variant group or more than 11,935 groups) or when a file cannot be
     // written;
     // stats is then untouched, and files already written may remain. Nothing is

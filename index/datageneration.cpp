@@ -7,6 +7,7 @@
 #include "index/library.h"
 #include "textstore/catalogformat.h"
 #include "textstore/folderlock.h"
+#include "textstore/folioformat.h"
 #include "textstore/storeformat.h"
 
 namespace vyn {
@@ -59,6 +60,8 @@ std::string CDataGeneration::FileName(File file, std::string_view baseName) {
         }
         case File::kCatalog:
             return std::string(kCatalogFile);
+        case File::kFolios:
+            return std::string(kFolioFile);
         case File::kVariants:
             break;
     }

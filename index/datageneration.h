@@ -17,14 +17,14 @@
 namespace vyn {
 
 // Owns a descriptor of every data file of one build of a folder: the text store, the
-// header and posting files of the three index scopes, the catalog and the variant
-// table, all opened under one hold of the folder's shared lock (CFolderLock), so that
-// they come from one build. A build replaces files by renaming new ones over them and
-// never rewrites one, so the descriptors go on reading the build they were opened on
-// for as long as the object lives, whatever the folder holds meanwhile. Engines
-// (CIndex::Open), the catalog (CCatalog::LoadCatalog) and the variant table are
-// opened from it; they take descriptors or mappings of their own and do not need the
-// object afterwards.
+// header and posting files of the three index scopes, the catalog, the variant table
+// and the folio table, all opened under one hold of the folder's shared lock
+// (CFolderLock), so that they come from one build. A build replaces files by renaming
+// new ones over them and never rewrites one, so the descriptors go on reading the
+// build they were opened on for as long as the object lives, whatever the folder holds
+// meanwhile. Engines (CIndex::Open, with the folio table), the catalog
+// (CCatalog::LoadCatalog) and the variant table are opened from it; they take
+// descriptors or mappings of their own and do not need the object afterwards.
 // Open and Close need the object to themselves; between them it does not change, and
 // its const calls may come from several threads at once (reads are positional).
 class CDataGeneration {
@@ -41,8 +41,9 @@ public:
         kMainPostings,
         kCatalog,   // "vyn.dir"
         kVariants,  // "yitizi.txt"
+        kFolios,    // "vyn-folios.bin", written only for pages that carry folios
     };
-    static constexpr std::size_t kFileCount = 10;
+    static constexpr std::size_t kFileCount = 11;
 
     CDataGeneration() = default;
     ~CDataGeneration() = default;

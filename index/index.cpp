@@ -40,6 +40,10 @@ bool CIndex::Open(const CDataGeneration& data, IndexScope scope) {
                               data.FileOf(CDataGeneration::File::kContent))) {
             return FailOpen();
         }
+        // A folder without a table of its own store reads as one without folios.
+        m_folios.Open(data.FileOf(CDataGeneration::File::kFolios),
+                      data.FileOf(CDataGeneration::File::kDirectory),
+                      data.FileOf(CDataGeneration::File::kContent));
         return true;
     } catch (...) {
         return FailOpen();
@@ -111,6 +115,7 @@ void CIndex::Close() {
     m_postings = {};
     m_postingMapping.Unmap();
     m_textStore.Close();
+    m_folios.Close();
     m_members.clear();
     m_memberBase.clear();
     m_memberRecords = 0;

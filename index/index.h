@@ -18,20 +18,22 @@
 #include "index/firstgroupmap.h"
 #include "index/indexformat.h"
 #include "index/mappedfile.h"
-#include "textstore/messagesink.h"
 #include "index/postingcursor.h"
 #include "index/searchscratch.h"
 #include "textstore/filelist.h"
+#include "textstore/foliotable.h"
 #include "textstore/kwic.h"
 #include "textstore/lockedfile.h"
+#include "textstore/messagesink.h"
 
 namespace vyn {
 
 class CDataGeneration;
 
 // Owns, while open, read-only mappings of the index header file (slot tables and
-// block chain, read in place) and of the posting file, and the open text store; always owns the
-// variant table and the result list of the last search. Searches walk the mapped
+// block chain, read in place) and of the posting file, and the open text store with
+// its folio table, if any; always owns the variant table and the result list of the
+// last search. Searches walk the mapped
 // posting lists in place. A damaged index never makes it read outside the mapping,
 // loop or crash: either Open fails or the damaged lists end early. While open it
 // also keeps the entry table of every list searched (see CEntryTable), up to a
@@ -106,6 +108,15 @@ public:
         CIndex* engine = MemberEngine(recordIndex);
         return engine == this ? m_textStore.ReadPage(recordIndex, page)
                               : engine && engine->ReadPage(recordIndex, page);
+    }
+
+    // The folio table of the data folder holding record (see CFolioTable), record
+    // becoming its number there; null, record untouched or local, when that folder
+    // has no table of its own store (it was built without folios, or before them) or
+    // no folder holds record.
+    const CFolioTable* FolioTableFor(std::uint32_t& record) const {
+        const CIndex* engine = EngineFor(record);
+        return engine && engine->m_folios.IsOpen() ? &engine->m_folios : nullptr;
     }
 
     // Every page of records [first, first + count) in order (see CFileList::VisitPages),
@@ -302,6 +313,7 @@ private:
     void GatherMemberResults();
 
     CFileList m_textStore;
+    CFolioTable m_folios;  // open when the generation has a table of this store
     std::vector<std::unique_ptr<CIndex>> m_members;
     std::vector<std::uint32_t> m_memberBase;
     std::uint32_t m_memberRecords = 0;

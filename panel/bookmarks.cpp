@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 #include "encoding/utf.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 // The field that names a library bookmark's folder: "folder=" and its title.
 constexpr std::string_view kFolderField = "folder=";
+// The field that names the folio of a bookmark's page.
+constexpr std::string_view kFolioField = "folio=";
 
 std::u16string OneLine(std::u16string_view text) {
     std::u16string out(text);
@@ -42,10 +45,21 @@ bool ReadInt(std::string_view text, int& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// Reads the field named name from the front of fields into value, which must not be
+// empty; true, fields untouched, when the first field has another name.
+bool ReadNamed(std::span<const std::string_view>& fields, std::string_view name,
+               std::u16string& value) {
+    if (fields.empty() || !fields.front().starts_with(name)) return true;
+    if (!Utf8ToUtf16(fields.front().substr(name.size()), value) || value.empty()) return false;
+    fields = fields.subspan(1);
+    return true;
+}
+
 }  // namespace
 
-std::optional<Bookmark> CBookmarks::Make(const CCatalog& catalog, PagePlace place, std::string added,
-                                         std::u16string_view note) {
+std::optional<Bookmark> CBookmarks::Make(const CCatalog& catalog, PagePlace place,
+                                         std::string added, std::u16string_view note,
+                                         const FolioOf& folioOf) {
     if (!catalog.HasRecord(place.volumeSlot) || catalog.Record(place.volumeSlot).level != kLevelVolume) {
         return std::nullopt;
     }
@@ -56,6 +70,11 @@ std::optional<Bookmark> CBookmarks::Make(const CCatalog& catalog, PagePlace plac
     bookmark.added = std::move(added);
     bookmark.note = OneLine(note);
     bookmark.folder = FolderName(catalog, place.volumeSlot);
+    if (folioOf) {
+        if (const auto record = RecordOfPlace(catalog, place)) {
+            bookmark.folio = OneLine(folioOf(*record));
+        }
+    }
     return bookmark;
 }
 
@@ -94,6 +113,9 @@ std::string CBookmarks::Serialize() const {
                 b.added + '\t' + Utf16ToUtf8String(OneLine(b.book)) + '\t' +
                 Utf16ToUtf8String(OneLine(b.volume)) + '\t' + Utf16ToUtf8String(OneLine(b.note));
         if (!b.folder.empty()) text += "\t" + std::string(kFolderField) + Utf16ToUtf8String(OneLine(b.folder));
+        if (!b.folio.empty()) {
+            text += "\t" + std::string(kFolioField) + Utf16ToUtf8String(OneLine(b.folio));
+        }
         text += '\n';
     }
     for (const std::string& line : m_unread) text += line + '\n';
@@ -117,13 +139,14 @@ void CBookmarks::Load(std::string_view text) {
         }
         fields.push_back(line);
         Bookmark b;
-        if ((fields.size() != 6 && fields.size() != 7) ||
-            (fields.size() == 7 && (!fields[6].starts_with(kFolderField) ||
-                                    !Utf8ToUtf16(fields[6].substr(kFolderField.size()), b.folder) ||
-                                    b.folder.empty())) ||
-            !ReadInt(fields[0], b.place.volumeSlot) ||
-            !ReadInt(fields[1], b.place.pageNumber) || !Utf8ToUtf16(fields[3], b.book) ||
-            !Utf8ToUtf16(fields[4], b.volume) || !Utf8ToUtf16(fields[5], b.note) || b.volume.empty()) {
+        // After the six fields, the folder and the folio, each when there is one.
+        std::span<const std::string_view> named;
+        if (fields.size() > 6) named = std::span<const std::string_view>(fields).subspan(6);
+        if (fields.size() < 6 || !ReadNamed(named, kFolderField, b.folder) ||
+            !ReadNamed(named, kFolioField, b.folio) || !named.empty() ||
+            !ReadInt(fields[0], b.place.volumeSlot) || !ReadInt(fields[1], b.place.pageNumber) ||
+            !Utf8ToUtf16(fields[3], b.book) || !Utf8ToUtf16(fields[4], b.volume) ||
+            !Utf8ToUtf16(fields[5], b.note) || b.volume.empty()) {
             m_unread.emplace_back(whole);
             continue;
         }
@@ -136,7 +159,7 @@ std::u16string BookmarkTitle(const Bookmark& bookmark) {
     std::u16string title;
     if (!bookmark.folder.empty()) title += bookmark.folder + u"・";
     if (!bookmark.book.empty()) title += bookmark.book + u"・";
-    return title + bookmark.volume + u"・第" + DecimalText(bookmark.place.pageNumber) + u"頁";
+    return title + bookmark.volume + u"・" + PageTitle(bookmark.folio, bookmark.place.pageNumber);
 }
 
 int LocateBookmark(const CCatalog& catalog, const Bookmark& bookmark) {

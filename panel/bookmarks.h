@@ -20,6 +20,7 @@ struct Bookmark {
     std::string added;   // UTF-8, as the caller wrote it ("2026-12-11 09:30")
     std::u16string note;
     std::u16string folder{};  // in a library, the title of the volume's data folder
+    std::u16string folio{};   // the page's folio ("1b") when it has one
 
     // Same page: same slot, page number and names.
     bool SamePage(const Bookmark& other) const {
@@ -36,10 +37,11 @@ public:
         std::size_t at = 0;
     };
 
-    // The bookmark of place with the catalog's names; nullopt when the slot holds no
-    // volume. Tabs and line breaks of the note become blanks.
+    // The bookmark of place with the catalog's names, and the page's folio as folioOf
+    // gives it; nullopt when the slot holds no volume. Tabs and line breaks of the
+    // note become blanks.
     static std::optional<Bookmark> Make(const CCatalog& catalog, PagePlace place, std::string added,
-                                        std::u16string_view note);
+                                        std::u16string_view note, const FolioOf& folioOf = {});
 
     // Puts bookmark first; a bookmark of the same page is replaced.
     void Add(Bookmark bookmark);
@@ -62,8 +64,9 @@ public:
     std::optional<std::size_t> Find(const Bookmark& bookmark) const;
 
     // The stored form: a line per bookmark, slot, page, date, book, volume and note,
-    // and "folder=" with the folder when there is one, tab-separated, UTF-8; then the lines Load
-    // could not read, as they were.
+    // then "folder=" with the folder when there is one and "folio=" with the folio
+    // when there is one, tab-separated, UTF-8; then the lines Load could not read, as
+    // they were.
     std::string Serialize() const;
     // Replaces the bookmarks with those of text. Lines that do not read are not
     // listed, but kept for Serialize (blank lines are dropped): a reader never erases
@@ -77,7 +80,8 @@ private:
 };
 
 // "book・volume・第N頁" (without the book when there is none), the folder first in a
-// library ("folder・book・volume・第N頁").
+// library ("folder・book・volume・第N頁"); the folio for "第N頁" where the page has one
+// ("book・volume・1b").
 std::u16string BookmarkTitle(const Bookmark& bookmark);
 
 // The volume slot of the bookmark's page in catalog: its slot when that still holds a

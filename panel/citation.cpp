@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encoding/utf.h"
+#include "index/index.h"
 
 namespace vyn {
 
@@ -154,25 +155,97 @@ std::int64_t TakePage(std::u16string& text) {
     return page;
 }
 
-bool IsFolio(std::u16string_view word) {
-    std::size_t digits = 0;
-    while (digits < word.size() && word[digits] >= u'0' && word[digits] <= u'9') ++digits;
-    return digits > 0 && digits + 1 == word.size() && word.back() >= u'a' && word.back() <= u'z';
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+
+// c with full-width ASCII letters and digits as ASCII and upper case as lower case.
+char16_t FoldLetter(char16_t c) {
+    if (c >= u'Ａ' && c <= u'Ｚ') return static_cast<char16_t>(u'a' + (c - u'Ａ'));
+    if (c >= u'ａ' && c <= u'ｚ') return static_cast<char16_t>(u'a' + (c - u'ａ'));
+    if (c >= u'０' && c <= u'９') return static_cast<char16_t>(u'0' + (c - u'０'));
+    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(u'a' + (c - u'A'));
+    return c;
 }
 
-// The folio at the end of normalized text (its letter also full-width), removed from
-// it; empty when there is none.
+std::u16string Folded(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& c : out) c = FoldLetter(c);
+    return out;
+}
+
+// A folio: digits and a letter, after any number of runs of digits and a letter
+// ("1b", "0283a", "01p001a"); lower case only.
+bool IsFolio(std::u16string_view word) {
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t digits = i;
+        while (i < word.size() && IsDigit(word[i])) ++i;
+        if (i == digits || i == word.size() || !IsLower(word[i])) return false;
+        if (++i == word.size()) return true;
+    }
+}
+
+// The folio as compared: lower case, each run of digits without its leading zeros
+// ("01P001a" and "1p1a" both give "1p1a").
+std::u16string FolioKey(std::u16string_view folio) {
+    const std::u16string folded = Folded(folio);
+    std::u16string key;
+    std::size_t i = 0;
+    while (i < folded.size()) {
+        if (!IsDigit(folded[i])) {
+            key += folded[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < folded.size() && IsDigit(folded[end])) ++end;
+        while (i + 1 < end && folded[i] == u'0') ++i;
+        key.append(folded, i, end - i);
+        i = end;
+    }
+    return key;
+}
+
+// A base edition's page label as compared: normalized, folded, and its last word,
+// when a folio, as FolioKey gives it ("SBCK 01b" and "sbck 1b" both give "sbck 1b").
+std::u16string LabelKey(std::u16string_view label) {
+    std::u16string key = Folded(Normalize(label));
+    const std::size_t space = key.rfind(u' ');
+    const std::size_t start = space == std::u16string::npos ? 0 : space + 1;
+    if (IsFolio(std::u16string_view(key).substr(start))) {
+        key = key.substr(0, start) + FolioKey(key.substr(start));
+    }
+    return key;
+}
+
+// The folio at the end of normalized text (in either case and width), removed from
+// it and in lower case; empty when there is none.
 std::u16string TakeFolio(std::u16string& text) {
     const std::size_t space = text.rfind(u' ');
     const std::size_t start = space == std::u16string::npos ? 0 : space + 1;
-    std::u16string folio = text.substr(start);
-    for (char16_t& c : folio) {
-        if (c >= u'ａ' && c <= u'ｚ') c = static_cast<char16_t>(u'a' + (c - u'ａ'));
-    }
+    const std::u16string folio = Folded(std::u16string_view(text).substr(start));
     if (!IsFolio(folio)) return {};
     text.erase(start);
     while (!text.empty() && text.back() == u' ') text.pop_back();
     return folio;
+}
+
+// The name of a base edition at the end of normalized text (a word of ASCII letters,
+// digits, "-" and "_" that starts with a letter, also full-width: "SBCK"), removed
+// from it; empty when there is none.
+std::u16string TakeEdition(std::u16string& text) {
+    const std::size_t space = text.rfind(u' ');
+    const std::size_t start = space == std::u16string::npos ? 0 : space + 1;
+    std::u16string word;
+    for (char16_t c : std::u16string_view(text).substr(start)) {
+        if (c >= u'！' && c <= u'～') c = static_cast<char16_t>(c - u'！' + u'!');
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (!(letter || (!word.empty() && (IsDigit(c) || c == u'-' || c == u'_')))) return {};
+        word += c;
+    }
+    if (word.empty()) return {};
+    text.erase(start);
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    return word;
 }
 
 struct Candidate {
@@ -268,6 +341,103 @@ std::u16string BookKey(const CCatalog& catalog, int volumeSlot) {
     return book == 0 ? std::u16string() : Key(catalog.Record(book).Name());
 }
 
+// The volume that rest (normalized, its page or folio taken off) names, as
+// ResolveCitation reads it: the current volume when rest is empty. An empty message
+// with its slot in slot, else the message saying why there is none.
+std::string FindVolume(const CCatalog& catalog, const std::u16string& rest, int currentVolume,
+                       int& slot) {
+    slot = 0;
+    if (rest.empty()) {
+        if (VolumePageRange(catalog, currentVolume).second < 0) {
+            return "どの巻の頁か分かりません。巻の名も入れて下さい（例：卷三十 第12頁）。";
+        }
+        slot = currentVolume;
+    } else {
+        // A folder title first narrows the search to its folders; a text that finds
+        // nothing there is read whole, as when the title is also a book's name.
+        std::u16string named = rest, title;
+        FolderSet folders = TakeFolderTitle(catalog, named, title);
+        std::vector<Candidate> found = FindNamedVolumes(catalog, named, folders);
+        if (found.empty() && !folders.empty()) {
+            if (std::vector<Candidate> whole = FindNamedVolumes(catalog, rest, {});
+                !whole.empty()) {
+                found = std::move(whole);
+                folders.clear();
+                named = rest;
+            }
+        }
+        const std::u16string key = Key(named);
+        const int currentBook = BookSlotOf(catalog, currentVolume);
+        const int currentFolder = catalog.FolderOf(currentVolume);
+        // Among volumes of one name, the one in the shown volume's data folder, else
+        // the first in library order.
+        const auto choose = [&](auto&& fits) {
+            int first = 0;
+            for (const Candidate& c : found) {
+                if (!fits(c)) continue;
+                if (currentFolder >= 0 && catalog.FolderOf(c.slot) == currentFolder) return c.slot;
+                if (first == 0) first = c.slot;
+            }
+            return first;
+        };
+        slot = choose([](const Candidate& c) { return c.bookNamed; });
+        if (slot == 0 && currentBook != 0) {
+            for (const Candidate& c : found) {
+                if (BookSlotOf(catalog, c.slot) == currentBook) {
+                    slot = c.slot;
+                    break;
+                }
+            }
+        }
+        if (slot == 0 && found.size() == 1) slot = found.front().slot;
+        // In a library, volumes of one name in books of one name (or in none) are that
+        // name's copies in several folders; outside one, such a name stays ambiguous.
+        if (slot == 0 && found.size() > 1 && catalog.IsLibrary()) {
+            const std::u16string book = BookKey(catalog, found.front().slot);
+            const auto sameBook = [&](const Candidate& c) {
+                return BookKey(catalog, c.slot) == book;
+            };
+            if (std::all_of(found.begin(), found.end(), sameBook)) slot = choose(sameBook);
+        }
+        if (slot == 0 && found.size() > 1) {
+            return "「" + Utf8(named) + "」という巻はいくつかの書にあります。書名も入れて下さい。";
+        }
+        if (slot == 0) {
+            for (int book = 1; book < catalog.NodeItemCount(); ++book) {
+                if (catalog.Record(book).level != kLevelBook ||
+                    !InFolders(catalog, folders, book)) {
+                    continue;
+                }
+                const std::u16string bookKey = Key(catalog.Record(book).Name());
+                if (!bookKey.empty() && key.size() > bookKey.size() && key.starts_with(bookKey)) {
+                    return "「" + Utf8(bookKey) + "」に「" + Utf8(key.substr(bookKey.size())) +
+                           "」という巻はありません。";
+                }
+            }
+            if (!folders.empty()) {
+                return "「" + Utf8(title) + "」に「" + Utf8(named) + "」という巻はありません。";
+            }
+            return "「" + Utf8(rest) + "」という巻は見つかりませんでした。";
+        }
+    }
+    return {};
+}
+
+// The note of a folio or label found on several pages of a volume: all of them, at
+// most kListed by number.
+std::string SeveralPagesNote(const std::string& volume, const std::string& label,
+                             const std::vector<int>& pages) {
+    constexpr std::size_t kListed = 10;
+    std::string list;
+    for (std::size_t i = 0; i < pages.size() && i < kListed; ++i) {
+        if (i > 0) list += "・";
+        list += "第" + std::to_string(pages[i]) + "頁";
+    }
+    if (pages.size() > kListed) list += "・…";
+    return volume + "には" + label + "の丁が" + std::to_string(pages.size()) + "箇所あります（" +
+           list + "）。第" + std::to_string(pages.front()) + "頁を開きます。";
+}
+
 }  // namespace
 
 std::u16string DecimalText(std::int64_t value) {
@@ -325,13 +495,11 @@ std::u16string CitationText(const CCatalog& catalog, PagePlace place, const Foli
         text += u"・";
     }
     text += catalog.Record(place.volumeSlot).Name();
+    std::u16string folio;
     if (folioOf) {
-        if (const auto record = RecordOfPlace(catalog, place)) {
-            if (const std::u16string folio = folioOf(*record); !folio.empty()) return text + u"・" + folio + u"）";
-        }
+        if (const auto record = RecordOfPlace(catalog, place)) folio = folioOf(*record);
     }
-    text += u"・第" + DecimalText(place.pageNumber) + u"頁）";
-    return text;
+    return text + u"・" + PageTitle(folio, place.pageNumber) + u"）";
 }
 
 std::u16string FolioOfPage(const ByteString& page) {
@@ -349,6 +517,60 @@ std::u16string FolioOfPage(const ByteString& page) {
     return IsFolio(word) ? word : std::u16string();
 }
 
+FolioOf ListedFolios(const CIndex& index) {
+    // Data without tables answers as before, without a call per page.
+    bool tables = false;
+    for (std::size_t m = 0; m < std::max<std::size_t>(index.MemberCount(), 1) && !tables; ++m) {
+        std::uint32_t record = index.MemberCount() == 0 ? 0 : index.MemberBase(m);
+        tables = index.FolioTableFor(record) != nullptr;
+    }
+    if (!tables) return {};
+    return [&index](std::uint32_t record) {
+        const CFolioTable* table = index.FolioTableFor(record);
+        return table ? table->Folio(record) : std::u16string();
+    };
+}
+
+FolioOf CitedFolios(CIndex& index) {
+    return [&index](std::uint32_t record) {
+        std::uint32_t local = record;
+        const CFolioTable* table = index.FolioTableFor(local);
+        return CitedFolio(table, local,
+                          [&](ByteString& page) { return index.ReadPage(record, page); });
+    };
+}
+
+std::u16string CitedFolio(const CFolioTable* table, std::uint32_t record,
+                          const std::function<bool(ByteString& page)>& readPage) {
+    if (table && table->IsOpen()) return table->Folio(record);
+    ByteString page;
+    return readPage && readPage(page) ? FolioOfPage(page) : std::u16string();
+}
+
+BaseLabelsOf BaseLabels(const CIndex& index) {
+    return [&index](std::uint32_t record) {
+        const CFolioTable* table = index.FolioTableFor(record);
+        return BaseLabelsOn(table, record);
+    };
+}
+
+std::vector<std::u16string> BaseLabelsOn(const CFolioTable* table, std::uint32_t record) {
+    std::vector<std::u16string> labels;
+    if (!table) return labels;
+    for (FolioMark& mark : table->BaseMarks(record)) {
+        if (!mark.label.empty()) labels.push_back(std::move(mark.label));
+    }
+    return labels;
+}
+
+std::u16string PageName(std::u16string_view folio, std::int64_t pageNumber) {
+    return folio.empty() ? DecimalText(pageNumber) : std::u16string(folio);
+}
+
+std::u16string PageTitle(std::u16string_view folio, std::int64_t pageNumber) {
+    return folio.empty() ? u"第" + DecimalText(pageNumber) + u"頁" : std::u16string(folio);
+}
+
 std::optional<std::uint32_t> RecordOfPlace(const CCatalog& catalog, PagePlace place) {
     const auto [first, last] = VolumePageRange(catalog, place.volumeSlot);
     if (place.pageNumber < first || place.pageNumber > last) return std::nullopt;
@@ -359,98 +581,55 @@ std::optional<std::uint32_t> RecordOfPlace(const CCatalog& catalog, PagePlace pl
 }
 
 CitationTarget ResolveCitation(const CCatalog& catalog, std::u16string_view text, int currentVolume,
-                               const FolioOf& folioOf) {
+                               const FolioOf& folioOf, const BaseLabelsOf& baseLabelsOf) {
     std::u16string rest = Normalize(text);
     const std::u16string folio = folioOf ? TakeFolio(rest) : std::u16string();
     const std::int64_t page = folio.empty() ? TakePage(rest) : -1;
     if (rest.empty() && page < 0 && folio.empty()) return {{}, "移動先を入力して下さい（例：卷三十 第12頁）。"};
     int slot = 0;
-    if (rest.empty()) {
-        if (VolumePageRange(catalog, currentVolume).second < 0) {
-            return {{}, "どの巻の頁か分かりません。巻の名も入れて下さい（例：卷三十 第12頁）。"};
-        }
-        slot = currentVolume;
-    } else {
-        // A folder title first narrows the search to its folders; a text that finds
-        // nothing there is read whole, as when the title is also a book's name.
-        std::u16string named = rest, title;
-        FolderSet folders = TakeFolderTitle(catalog, named, title);
-        std::vector<Candidate> found = FindNamedVolumes(catalog, named, folders);
-        if (found.empty() && !folders.empty()) {
-            if (std::vector<Candidate> whole = FindNamedVolumes(catalog, rest, {}); !whole.empty()) {
-                found = std::move(whole);
-                folders.clear();
-                named = rest;
-            }
-        }
-        const std::u16string key = Key(named);
-        const int currentBook = BookSlotOf(catalog, currentVolume);
-        const int currentFolder = catalog.FolderOf(currentVolume);
-        // Among volumes of one name, the one in the shown volume's data folder, else
-        // the first in library order.
-        const auto choose = [&](auto&& fits) {
-            int first = 0;
-            for (const Candidate& c : found) {
-                if (!fits(c)) continue;
-                if (currentFolder >= 0 && catalog.FolderOf(c.slot) == currentFolder) return c.slot;
-                if (first == 0) first = c.slot;
-            }
-            return first;
-        };
-        slot = choose([](const Candidate& c) { return c.bookNamed; });
-        if (slot == 0 && currentBook != 0) {
-            for (const Candidate& c : found) {
-                if (BookSlotOf(catalog, c.slot) == currentBook) {
-                    slot = c.slot;
-                    break;
-                }
-            }
-        }
-        if (slot == 0 && found.size() == 1) slot = found.front().slot;
-        // In a library, volumes of one name in books of one name (or in none) are that
-        // name's copies in several folders; outside one, such a name stays ambiguous.
-        if (slot == 0 && found.size() > 1 && catalog.IsLibrary()) {
-            const std::u16string book = BookKey(catalog, found.front().slot);
-            const auto sameBook = [&](const Candidate& c) {
-                return BookKey(catalog, c.slot) == book;
-            };
-            if (std::all_of(found.begin(), found.end(), sameBook)) slot = choose(sameBook);
-        }
-        if (slot == 0 && found.size() > 1) {
-            return {{}, "「" + Utf8(named) + "」という巻はいくつかの書にあります。書名も入れて下さい。"};
-        }
-        if (slot == 0) {
-            for (int book = 1; book < catalog.NodeItemCount(); ++book) {
-                if (catalog.Record(book).level != kLevelBook || !InFolders(catalog, folders, book)) continue;
-                const std::u16string bookKey = Key(catalog.Record(book).Name());
-                if (!bookKey.empty() && key.size() > bookKey.size() && key.starts_with(bookKey)) {
-                    return {{}, "「" + Utf8(bookKey) + "」に「" + Utf8(key.substr(bookKey.size())) +
-                                    "」という巻はありません。"};
-                }
-            }
-            if (!folders.empty()) {
-                return {{}, "「" + Utf8(title) + "」に「" + Utf8(named) + "」という巻はありません。"};
-            }
-            return {{}, "「" + Utf8(rest) + "」という巻は見つかりませんでした。"};
-        }
+    std::string error = FindVolume(catalog, rest, currentVolume, slot);
+    // "卷一 SBCK 1b": when the word before the folio is no part of a volume's name, it
+    // may name the base edition whose page is meant.
+    std::u16string edition;
+    if (!error.empty() && !folio.empty() && baseLabelsOf) {
+        std::u16string shorter = rest;
+        edition = TakeEdition(shorter);
+        if (!edition.empty()) error = FindVolume(catalog, shorter, currentVolume, slot);
     }
+    if (!error.empty()) return {{}, error};
 
     const auto [first, last] = VolumePageRange(catalog, slot);
-    if (last < first) {
-        return {{}, Utf8(catalog.Record(slot).Name()) + "には頁がありません。"};
-    }
+    const std::string volumeName = Utf8(catalog.Record(slot).Name());
+    if (last < first) return {{}, volumeName + "には頁がありません。"};
     if (!folio.empty()) {
+        const std::u16string named = edition.empty() ? folio : edition + u" " + folio;
+        const std::u16string wanted = edition.empty() ? FolioKey(folio) : LabelKey(named);
+        std::vector<int> pages;
         for (int number = first; number <= last; ++number) {
             const auto record = RecordOfPlace(catalog, {slot, number});
-            if (record && folioOf(*record) == folio) return {{slot, number}, {}};
+            if (!record) continue;
+            bool found = false;
+            if (edition.empty()) {
+                const std::u16string carried = folioOf(*record);
+                found = !carried.empty() && FolioKey(carried) == wanted;
+            } else {
+                for (const std::u16string& label : baseLabelsOf(*record)) {
+                    found = found || LabelKey(label) == wanted;
+                }
+            }
+            if (found) pages.push_back(number);
         }
-        return {{}, Utf8(catalog.Record(slot).Name()) + "には" + Utf8(folio) + "の丁がありません。"};
+        if (pages.empty()) return {{}, volumeName + "には" + Utf8(named) + "の丁がありません。"};
+        CitationTarget target{{slot, pages.front()}, {}};
+        if (pages.size() > 1) target.note = SeveralPagesNote(volumeName, Utf8(named), pages);
+        return target;
     }
     if (page < 0) return {{slot, first}, {}};
     if (page < first || page > last) {
         const std::string number = page >= kPageCap ? Utf8(u"…") : std::to_string(page);
-        return {{}, Utf8(catalog.Record(slot).Name()) + "には第" + number + "頁がありません（第" +
-                        std::to_string(first) + "頁～第" + std::to_string(last) + "頁）。"};
+        return {{},
+                volumeName + "には第" + number + "頁がありません（第" + std::to_string(first) +
+                    "頁～第" + std::to_string(last) + "頁）。"};
     }
     return {{slot, static_cast<int>(page)}, {}};
 }

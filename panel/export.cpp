@@ -86,6 +86,17 @@ std::uint32_t FolderRecord(std::span<const std::uint32_t> bases, std::uint32_t r
     return after == bases.begin() ? record : record - *(after - 1);
 }
 
+// The page field: the folio where there is one, else the page's number.
+std::string PageField(std::u16string_view folio, std::uint32_t pageNo, bool tsv) {
+    const std::u16string name = PageName(folio, pageNo);
+    return tsv ? TsvField(name) : TextCell(name);
+}
+
+// The json key of a folio, after "page"; nothing without one.
+std::string JsonFolio(std::u16string_view folio) {
+    return folio.empty() ? std::string() : ", \"folio\": " + JsonString(folio);
+}
+
 // fields, with folder first when folders are named.
 std::vector<std::string> Folded(bool folders, std::string folder, std::vector<std::string> fields) {
     if (folders) fields.insert(fields.begin(), std::move(folder));
@@ -161,16 +172,21 @@ std::string ExportDistribution(const std::vector<DistributionRow>& rows, ExportF
 }
 
 std::string ExportResults(const CResultEntries& entries, std::uint64_t totalHits,
-                          ExportFormat format, std::span<const std::uint32_t> folderBases) {
+                          ExportFormat format, std::span<const std::uint32_t> folderBases,
+                          const FolioOf& folioOf) {
     const bool folders = NameFolders(entries);
+    const auto folio = [&folioOf](const SearchNodeTag& entry) {
+        return folioOf ? folioOf(entry.pageIndex) : std::u16string();
+    };
     std::string out;
     switch (format) {
         case ExportFormat::kTsv:
             for (const SearchNodeTag& entry : entries) {
                 if (folders) out += TsvField(entry.folder) + '\t';
                 out += TsvField(entry.category) + '\t' + TsvField(entry.book) + '\t' +
-                       TsvField(entry.volume) + '\t' + Number(entry.pageNo) + '\t' +
-                       Number(entry.hits) + '\t' + Number(FolderRecord(folderBases, entry.pageIndex)) + '\n';
+                       TsvField(entry.volume) + '\t' + PageField(folio(entry), entry.pageNo, true) +
+                       '\t' + Number(entry.hits) + '\t' +
+                       Number(FolderRecord(folderBases, entry.pageIndex)) + '\n';
             }
             out += CSearchCommand::CountLine(entries.size(), totalHits) + '\n';
             break;
@@ -178,9 +194,10 @@ std::string ExportResults(const CResultEntries& entries, std::uint64_t totalHits
             out = std::string(kUtf8ByteOrderMark) +
                   CsvRecord(Folded(folders, std::string(kFolderHeader), {"類別", "書名", "巻", "頁", "箇所"}));
             for (const SearchNodeTag& entry : entries) {
-                out += CsvRecord(Folded(folders, TextCell(entry.folder),
-                                        {TextCell(entry.category), TextCell(entry.book), TextCell(entry.volume),
-                                         Number(entry.pageNo), Number(entry.hits)}));
+                out += CsvRecord(
+                    Folded(folders, TextCell(entry.folder),
+                           {TextCell(entry.category), TextCell(entry.book), TextCell(entry.volume),
+                            PageField(folio(entry), entry.pageNo, false), Number(entry.hits)}));
             }
             break;
         case ExportFormat::kJson:
@@ -193,7 +210,8 @@ std::string ExportResults(const CResultEntries& entries, std::uint64_t totalHits
                 out += "\"category\": " + JsonString(entry.category) +
                        ", \"book\": " + JsonString(entry.book) +
                        ", \"volume\": " + JsonString(entry.volume) +
-                       ", \"page\": " + Number(entry.pageNo) + ", \"hits\": " + Number(entry.hits) +
+                       ", \"page\": " + Number(entry.pageNo) + JsonFolio(folio(entry)) +
+                       ", \"hits\": " + Number(entry.hits) +
                        ", \"record\": " + Number(FolderRecord(folderBases, entry.pageIndex)) + "}";
             }
             out += entries.empty() ? "]" : "\n]";
@@ -212,10 +230,12 @@ std::string ExportKwic(const std::vector<KwicRow>& rows, ExportFormat format,
         case ExportFormat::kTsv:
             for (const KwicRow& row : rows) {
                 if (folders) out += TsvField(row.folder) + '\t';
-                out += Number(FolderRecord(folderBases, row.record)) + '\t' + Number(static_cast<std::uint64_t>(row.anchor)) +
-                       '\t' + TsvField(row.category) + '\t' + TsvField(row.book) + '\t' +
-                       TsvField(row.volume) + '\t' + Number(row.page) + '\t' + TsvField(row.hit) +
-                       '\t' + TsvField(row.left) + '\t' + TsvField(row.right) + '\n';
+                out += Number(FolderRecord(folderBases, row.record)) + '\t' +
+                       Number(static_cast<std::uint64_t>(row.anchor)) + '\t' +
+                       TsvField(row.category) + '\t' + TsvField(row.book) + '\t' +
+                       TsvField(row.volume) + '\t' + PageField(row.folio, row.page, true) + '\t' +
+                       TsvField(row.hit) + '\t' + TsvField(row.left) + '\t' + TsvField(row.right) +
+                       '\n';
             }
             break;
         case ExportFormat::kCsv:
@@ -223,11 +243,13 @@ std::string ExportKwic(const std::vector<KwicRow>& rows, ExportFormat format,
                   CsvRecord(Folded(folders, std::string(kFolderHeader),
                                    {"レコード", "アンカー", "類別", "書名", "巻", "頁", "前", "語", "後"}));
             for (const KwicRow& row : rows) {
-                out += CsvRecord(Folded(folders, TextCell(row.folder),
-                                        {Number(FolderRecord(folderBases, row.record)), Number(static_cast<std::uint64_t>(row.anchor)),
-                                         TextCell(row.category), TextCell(row.book), TextCell(row.volume),
-                                         Number(row.page), TextCell(row.left), TextCell(row.hit),
-                                         TextCell(row.right)}));
+                out +=
+                    CsvRecord(Folded(folders, TextCell(row.folder),
+                                     {Number(FolderRecord(folderBases, row.record)),
+                                      Number(static_cast<std::uint64_t>(row.anchor)),
+                                      TextCell(row.category), TextCell(row.book),
+                                      TextCell(row.volume), PageField(row.folio, row.page, false),
+                                      TextCell(row.left), TextCell(row.hit), TextCell(row.right)}));
             }
             break;
         case ExportFormat::kJson:
@@ -241,7 +263,8 @@ std::string ExportKwic(const std::vector<KwicRow>& rows, ExportFormat format,
                        ", \"anchor\": " + Number(static_cast<std::uint64_t>(row.anchor)) +
                        ", \"category\": " + JsonString(row.category) +
                        ", \"book\": " + JsonString(row.book) +
-                       ", \"volume\": " + JsonString(row.volume) + ", \"page\": " + Number(row.page) +
+                       ", \"volume\": " + JsonString(row.volume) +
+                       ", \"page\": " + Number(row.page) + JsonFolio(row.folio) +
                        ", \"left\": " + JsonString(row.left) + ", \"hit\": " + JsonString(row.hit) +
                        ", \"right\": " + JsonString(row.right) + "}";
             }

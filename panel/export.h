@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "panel/citation.h"
 #include "panel/distribution.h"
 #include "panel/kwicrows.h"
 #include "panel/searchcommand.h"
@@ -29,6 +30,10 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 // and their records are those of their folder: the library record less the greatest
 // of folderBases (the folders' first records, ascending) not above it.
 //
+// A page with a folio (folioOf for the entries, KwicRow::folio for the rows) is named
+// by it in the page field of tsv and csv ("1b" for "12"); in json its object gets the
+// key "folio" after "page", which keeps the page's number.
+//
 // The result entries of a search:
 //   tsv   one line per entry: category, book, volume, page, hits, record; then the
 //         count line ("全部で N 頁で、M 箇所でした。")
@@ -36,7 +41,8 @@ inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 //   json  {"entries": [{"category", "book", "volume", "page", "hits", "record"}...],
 //          "pages": N, "hits": M}
 std::string ExportResults(const CResultEntries& entries, std::uint64_t totalHits,
-                          ExportFormat format, std::span<const std::uint32_t> folderBases = {});
+                          ExportFormat format, std::span<const std::uint32_t> folderBases = {},
+                          const FolioOf& folioOf = {});
 
 // The hit rows:
 //   tsv   one line per row: record, anchor, category, book, volume, page, hit, left,

@@ -83,6 +83,11 @@ std::size_t AppendKwicRows(CIndex& index, const KwicQuery& query, const SearchNo
                                           : ExtractKwic(page, context);
     }
     std::size_t appended = 0;
+    std::u16string folio;
+    std::uint32_t local = entry.pageIndex;
+    if (const CFolioTable* table = hits.empty() ? nullptr : index.FolioTableFor(local)) {
+        folio = table->Folio(local);
+    }
     for (KwicHit& hit : hits) {
         KwicRow row;
         row.record = entry.pageIndex;
@@ -92,6 +97,7 @@ std::size_t AppendKwicRows(CIndex& index, const KwicQuery& query, const SearchNo
         row.book = entry.book;
         row.volume = entry.volume;
         row.page = entry.pageNo;
+        row.folio = folio;
         row.left = std::move(hit.left);
         row.hit = std::move(hit.hit);
         row.right = std::move(hit.right);

@@ -24,6 +24,7 @@ struct KwicRow {
     std::u16string hit;
     std::u16string right;
     std::u16string folder{};  // the data folder's title in a library; empty outside one
+    std::u16string folio{};   // the page's folio (see ListedFolios); empty when it has none
 };
 
 inline constexpr std::size_t kDefaultKwicContext = 10;
@@ -43,8 +44,8 @@ struct KwicQuery {
 
 // Appends the rows of one result entry: the entry's page rendered as the reader
 // renders it for query, one row per hit anchor in anchor order, with up to context
-// characters on either side (see ExtractKwic). Returns the number of rows appended;
-// 0 when the page cannot be read.
+// characters on either side (see ExtractKwic), and the page's folio from index's folio
+// table. Returns the number of rows appended; 0 when the page cannot be read.
 std::size_t AppendKwicRows(CIndex& index, const KwicQuery& query, const SearchNodeTag& entry,
                            std::size_t context, std::vector<KwicRow>& rows);
 

@@ -77,7 +77,7 @@ void CPanelLogic::ClearFacet() {
 
 bool CPanelLogic::ListPageRows(std::vector<ResultRow>& rows) {
     std::vector<ResultRow> page;
-    if (!m_list.ShowResultListPage(m_search.Results(), page)) return false;
+    if (!m_list.ShowResultListPage(m_search.Results(), page, ListedFolios(m_index))) return false;
     const KwicQuery query = KwicQuery::Of(m_search);
     std::vector<KwicRow> hits;
     for (ResultRow& row : page) {
@@ -106,7 +106,7 @@ CSearchHits CPanelLogic::HitsOfWholeSearch() const {
 
 std::vector<ResultRow> CPanelLogic::CurrentRows() const {
     std::vector<ResultRow> rows;
-    m_list.ShowResultListPage(m_search.Results(), rows);
+    m_list.ShowResultListPage(m_search.Results(), rows, ListedFolios(m_index));
     return rows;
 }
 

@@ -97,6 +97,7 @@ public:
     // The generation read; never null (closed before OpenIndex).
     const std::shared_ptr<const CDataGeneration>& Data() const { return m_data; }
     CIndex& Index() { return m_index; }
+    const CIndex& Index() const { return m_index; }
     const CCatalog& Catalog() const { return m_catalog; }
     CSearchCommand& Search() { return m_search; }
     const CSearchCommand& Search() const { return m_search; }

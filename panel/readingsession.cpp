@@ -139,7 +139,8 @@ void CReadingSession::AddQuery(std::u16string_view query) {
 }
 
 bool CReadingSession::AddBookmark(PagePlace place, std::string added, std::u16string_view note) {
-    std::optional<Bookmark> bookmark = CBookmarks::Make(m_catalog, place, std::move(added), note);
+    std::optional<Bookmark> bookmark =
+        CBookmarks::Make(m_catalog, place, std::move(added), note, ListedFolios(m_index));
     if (!bookmark) return false;
     ChangeBookmarks([&bookmark](CBookmarks& list) { list.Add(*bookmark); });
     return true;

@@ -72,17 +72,14 @@ public:
     // labelled with its folio; empty when there is none.
     std::u16string ShownCitation() const { return CitationText(m_catalog, m_shownPlace, Folios()); }
     // What a go-to text names (see ResolveCitation), the shown volume's book first;
-    // folios as the pages' labels give them. Changes nothing.
+    // folios as Folios() gives them, base-edition pages from the folio tables.
+    // Changes nothing.
     CitationTarget ResolveGoTo(std::u16string_view text) const {
-        return ResolveCitation(m_catalog, text, m_shownPlace.volumeSlot, Folios());
+        return ResolveCitation(m_catalog, text, m_shownPlace.volumeSlot, Folios(),
+                               BaseLabels(m_index));
     }
-    // The folios of the store's pages, read from their labels.
-    FolioOf Folios() const {
-        return [&index = m_index](std::uint32_t record) {
-            ByteString page;
-            return index.ReadPage(record, page) ? FolioOfPage(page) : std::u16string();
-        };
-    }
+    // The folios citations name the store's pages by (see CitedFolios).
+    FolioOf Folios() const { return CitedFolios(m_index); }
 
     // Makes place's volume the scope and the current volume at its page (then show the
     // current page). False, nothing changed, when the slot holds no volume with pages.
@@ -159,8 +156,9 @@ public:
     void AddQuery(std::u16string_view query);
 
     const CBookmarks& Bookmarks() const { return m_bookmarks; }
-    // Bookmarks place with the catalog's names, the date added (UTF-8, as the caller
-    // wrote it) and note. False, nothing changed, when the slot holds no volume.
+    // Bookmarks place with the catalog's names, its folio (see ListedFolios), the date
+    // added (UTF-8, as the caller wrote it) and note. False, nothing changed, when the
+    // slot holds no volume.
     bool AddBookmark(PagePlace place, std::string added, std::u16string_view note);
     // Removes bookmark at of Bookmarks(): the equal one in the store (none when another
     // reader removed it already); it can be undone. False when at is out of range.

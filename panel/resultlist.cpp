@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+
+#include "encoding/utf.h"
 
 namespace vyn {
 
@@ -33,15 +36,22 @@ void CResultList::Reset(std::size_t entryCount) {
     m_listPage = m_listPageCount > 0 ? 1 : 0;
 }
 
-bool CResultList::ShowResultListPage(const CResultEntries& entries,
-                                     std::vector<ResultRow>& rows) const {
+bool CResultList::ShowResultListPage(const CResultEntries& entries, std::vector<ResultRow>& rows,
+                                     const FolioOf& folioOf) const {
     if (m_listPage < 1 || m_listPage > m_listPageCount) return false;
     std::vector<ResultRow> result;
     const std::size_t first = static_cast<std::size_t>(m_listPage - 1) * kRowsPerPage;
     for (std::size_t i = first; i < entries.size() && i < first + kRowsPerPage; ++i) {
         const SearchNodeTag entry = entries[i];
-        result.push_back({entry.category, entry.book, entry.volume,
-                          std::to_string(static_cast<std::int32_t>(entry.pageNo)), entry.pageIndex, {}});
+        const std::u16string folio = folioOf ? folioOf(entry.pageIndex) : std::u16string();
+        const auto number = static_cast<std::int32_t>(entry.pageNo);
+        result.push_back({entry.category,
+                          entry.book,
+                          entry.volume,
+                          Utf16ToUtf8String(PageName(folio, number)),
+                          entry.pageIndex,
+                          {},
+                          !folio.empty()});
     }
     rows = std::move(result);
     return true;
@@ -90,9 +100,12 @@ CResultList::EditResult CResultList::ApplyListPageEdit(std::u16string_view text)
 }
 
 void CResultList::SortRowsByPageNo(std::vector<ResultRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) {
-        return ParseDecimal(a.pageNo) < ParseDecimal(b.pageNo);
-    });
+    const auto key = [](const ResultRow& row) {
+        return std::pair(row.byFolio, row.byFolio ? static_cast<long long>(row.pageIndex)
+                                                  : ParseDecimal(row.pageNo));
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&key](const ResultRow& a, const ResultRow& b) { return key(a) < key(b); });
 }
 
 }  // namespace vyn

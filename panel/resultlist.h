@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "panel/citation.h"
 #include "panel/searchcommand.h"
 
 namespace vyn {
@@ -17,9 +18,10 @@ struct ResultRow {
     std::u16string category;
     std::u16string book;
     std::u16string volume;
-    std::string pageNo;          // column "頁": the entry's pageNo as "%d"
+    std::string pageNo;           // column "頁": the entry's pageNo as "%d", or its folio (UTF-8)
     std::uint32_t pageIndex = 0;  // the row's item data
     std::u16string firstHit;      // the page's first hit in context, for a tool tip
+    bool byFolio = false;         // pageNo holds the page's folio
 };
 
 // What the page row under the list shows.
@@ -57,8 +59,10 @@ public:
     bool PageRowVisible() const { return m_listPageCount > 0; }
 
     // The rows of the current list page: entries (page - 1) * 100 onwards, at most
-    // 100. False, rows untouched, when there is no current list page.
-    bool ShowResultListPage(const CResultEntries& entries, std::vector<ResultRow>& rows) const;
+    // 100, each page named by its folio where folioOf gives one. False, rows
+    // untouched, when there is no current list page.
+    bool ShowResultListPage(const CResultEntries& entries, std::vector<ResultRow>& rows,
+                            const FolioOf& folioOf = {}) const;
     ListPageControls UpdateListPageControls() const;
 
     // Makes list page page current; false, nothing changed, when there is no such page.
@@ -71,7 +75,7 @@ public:
     EditResult ApplyListPageEdit(std::u16string_view text);
 
     // Orders rows ascending by the number in their page column, as the "頁" header
-    // click does.
+    // click does; rows named by folio follow, in record order.
     static void SortRowsByPageNo(std::vector<ResultRow>& rows);
 
 private:

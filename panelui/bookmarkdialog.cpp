@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "gui/qtstrings.h"
+#include "panel/citation.h"
 
 namespace vyn {
 
@@ -65,7 +66,7 @@ void CBookmarkDialog::Refresh() {
         auto* item = new QTreeWidgetItem(m_list);
         item->setText(0, FromUtf16(b.book));
         item->setText(1, FromUtf16(b.volume));
-        item->setText(2, QString::number(b.place.pageNumber));
+        item->setText(2, FromUtf16(PageName(b.folio, b.place.pageNumber)));
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         item->setText(3, FromUtf8(b.added));
         item->setText(4, FromUtf16(b.note));

@@ -560,7 +560,8 @@ void CLeftForm::UpdateSliderMarks() {
     if (!m_pageSlider) return;
     QList<PageSliderMark> marks;
     for (const PageMark& mark :
-         HitMarks(m_logic.Catalog(), m_logic.Session().Navigator().CurItem(), m_logic.Search().Results())) {
+         HitMarks(m_logic.Catalog(), m_logic.Session().Navigator().CurItem(), m_logic.Search().Results(),
+                  ListedFolios(m_logic.Index()))) {
         marks.append({mark.pageNumber, FromUtf16(HitMarkToolTip(mark))});
     }
     m_pageSlider->SetPageMarks(marks);
@@ -949,6 +950,8 @@ QString CLeftForm::GoTo(const QString& text) {
     const CitationTarget target = m_logic.Session().ResolveGoTo(ToUtf16(text));
     if (!target.Found()) return FromUtf8(target.error);
     OpenPlace(target.place);
+    // A folio that stands on several pages: the first is open, the message names all.
+    if (!target.note.empty()) ShowWarning(window(), FromUtf8(target.note));
     return {};
 }
 

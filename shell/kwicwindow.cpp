@@ -17,6 +17,7 @@
 
 #include "gui/messagebox.h"
 #include "gui/qtstrings.h"
+#include "panel/citation.h"
 #include "shell/exportdialog.h"
 
 namespace vyn {
@@ -27,7 +28,7 @@ constexpr std::size_t kFirstBatchRows = 100;
 constexpr std::size_t kBatchRows = 4000;
 constexpr std::chrono::milliseconds kBatchInterval{100};
 
-QString PageText(std::uint32_t page) { return QString::number(page); }
+QString PageText(const KwicRow& row) { return FromUtf16(PageName(row.folio, row.page)); }
 
 // The sortable columns: the page column stands for the place in the result list.
 struct ColumnSortKey {
@@ -79,7 +80,7 @@ QVariant CKwicModel::data(const QModelIndex& index, int role) const {
                 case kVolume:
                     return FromUtf16(row.volume);
                 case kPage:
-                    return PageText(row.page);
+                    return PageText(row);
                 case kLeft:
                     return FromUtf16(row.left);
                 case kHit:

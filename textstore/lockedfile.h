@@ -19,7 +19,8 @@ public:
     CLockedFile& operator=(const CLockedFile&) = delete;
 
     // Opens an existing regular file for reading. False when it is missing, not a
-    // regular file, unreadable or locked exclusively; the object is then closed.
+    // regular file (a FIFO is refused without waiting for a writer), unreadable or
+    // locked exclusively; the object is then closed.
     bool Open(const std::string& path);
     // Opens a second descriptor of other's open file: the same file and lock, also
     // after the path names another file. False, the object closed, when other is

@@ -11,7 +11,6 @@
 #include "index/datageneration.h"
 #include "index/index.h"
 #include "index/library.h"
-#include "textstore/catalog.h"
 #include "panel/citation.h"
 #include "panel/distribution.h"
 #include "panel/export.h"
@@ -19,7 +18,9 @@
 #include "panel/kwictable.h"
 #include "panel/navigation.h"
 #include "panel/searchcommand.h"
+#include "textstore/catalog.h"
 #include "textstore/filelist.h"
+#include "textstore/foliotable.h"
 #include "tools/toolcommon.h"
 
 namespace vyn::tool {
@@ -243,11 +244,21 @@ int CommandResults(int argc, char** argv) {
         return WriteOut(ExportDistribution(rows, format));
     }
     std::vector<SearchNodeTag> entries = command.Results().ToVector();
-    // A library of one folder answers as that folder: no folder column.
-    for (SearchNodeTag& entry : entries) {
-        entry.folder = folderNames.empty() ? std::u16string() : LocalRecord(index, folderNames, entry.pageIndex);
+    // A library of one folder answers as that folder: no folder column. The entries
+    // keep the library's records, which name their folios; the export writes each as
+    // its folder numbers it.
+    std::vector<std::uint32_t> folderBases;
+    if (!folderNames.empty()) {
+        for (std::size_t m = 0; m < index.MemberCount(); ++m)
+            folderBases.push_back(index.MemberBase(m));
     }
-    return WriteOut(ExportResults(entries, command.Total(), format));
+    for (SearchNodeTag& entry : entries) {
+        std::uint32_t local = entry.pageIndex;
+        entry.folder =
+            folderNames.empty() ? std::u16string() : LocalRecord(index, folderNames, local);
+    }
+    return WriteOut(
+        ExportResults(entries, command.Total(), format, folderBases, ListedFolios(index)));
 }
 
 int CommandKwic(int argc, char** argv) {
@@ -290,35 +301,53 @@ namespace {
 class CFolderStores {
 public:
     explicit CFolderStores(const CDataGeneration& library)
-        : m_library(library), m_stores(library.Members().size()) {}
+        : m_library(library),
+          m_stores(library.Members().size()),
+          m_folios(library.Members().size()) {}
 
-    // The store of folder m; null when it cannot be opened.
+    // The store of folder m, with its folio table when it has one; null when it
+    // cannot be opened.
     CFileList* Store(std::size_t m) {
         if (!m_stores[m]) {
             const CDataGeneration& folder = *m_library.Members()[m];
             auto store = std::make_unique<CFileList>();
-            if (!store->Open(folder.FileOf(CDataGeneration::File::kDirectory),
-                             folder.FileOf(CDataGeneration::File::kContent))) {
-                return nullptr;
-            }
+            const CLockedFile& directory = folder.FileOf(CDataGeneration::File::kDirectory);
+            const CLockedFile& content = folder.FileOf(CDataGeneration::File::kContent);
+            if (!store->Open(directory, content)) return nullptr;
+            m_folios[m] = std::make_unique<CFolioTable>();
+            m_folios[m]->Open(folder.FileOf(CDataGeneration::File::kFolios), directory, content);
             m_stores[m] = std::move(store);
         }
         return m_stores[m].get();
     }
 
-    // The folio of a library record (see FolioOfPage).
+    // The folio a citation names a library record by (see CitedFolio).
     std::u16string Folio(std::uint32_t record) {
-        std::size_t m = 0;
-        while (m + 1 < m_stores.size() && m_library.MemberBase(m + 1) <= record) ++m;
-        ByteString page;
+        const std::size_t m = MemberOf(record);
         CFileList* store = Store(m);
-        return store && store->ReadPage(record - m_library.MemberBase(m), page) ? FolioOfPage(page)
-                                                                                : std::u16string();
+        if (!store) return {};
+        const std::uint32_t local = record - m_library.MemberBase(m);
+        return CitedFolio(m_folios[m].get(), local,
+                          [&](ByteString& page) { return store->ReadPage(local, page); });
+    }
+
+    // The base-edition pages beginning on a library record.
+    std::vector<std::u16string> BaseLabels(std::uint32_t record) {
+        const std::size_t m = MemberOf(record);
+        return Store(m) ? BaseLabelsOn(m_folios[m].get(), record - m_library.MemberBase(m))
+                        : std::vector<std::u16string>();
     }
 
 private:
+    std::size_t MemberOf(std::uint32_t record) const {
+        std::size_t m = 0;
+        while (m + 1 < m_stores.size() && m_library.MemberBase(m + 1) <= record) ++m;
+        return m;
+    }
+
     const CDataGeneration& m_library;
     std::vector<std::unique_ptr<CFileList>> m_stores;
+    std::vector<std::unique_ptr<CFolioTable>> m_folios;  // beside each store opened
 };
 
 // goto over a library of several data folders: the page's folder name, its record
@@ -333,11 +362,13 @@ int GotoInLibrary(const std::string& data, std::u16string_view text, CMessageSin
     if (!LoadCatalogOf(library, catalog, {})) return kExitError;
     CFolderStores stores(library);
     const CitationTarget target = ResolveCitation(
-        catalog, text, 0, [&stores](std::uint32_t record) { return stores.Folio(record); });
+        catalog, text, 0, [&stores](std::uint32_t record) { return stores.Folio(record); },
+        [&stores](std::uint32_t record) { return stores.BaseLabels(record); });
     if (!target.Found()) {
         Complain(target.error);
         return kExitNotFound;
     }
+    if (!target.note.empty()) Complain(target.note);
     const int folder = catalog.FolderOf(target.place.volumeSlot);
     const int localSlot = catalog.LocalSlot(target.place.volumeSlot);
     // The volume's record as the folder's own catalog holds it.
@@ -382,19 +413,29 @@ int CommandGoto(int argc, char** argv) {
     if (!catalog.LoadCatalog(std::filesystem::path(argument.folder) / kCatalogFile, {})) {
         return kExitError;
     }
+    // The store and its folio table from one build.
+    CDataGeneration build;
     CFileList store;
-    if (!store.Open(argument.folder, kIndexBaseName)) {
+    const CLockedFile& directory = build.FileOf(CDataGeneration::File::kDirectory);
+    const CLockedFile& content = build.FileOf(CDataGeneration::File::kContent);
+    if (!build.Open(argument.folder) || !store.Open(directory, content)) {
         Complain("cannot open the text store in " + argument.folder);
         return kExitError;
     }
-    const CitationTarget target = ResolveCitation(catalog, text, 0, [&store](std::uint32_t record) {
-        ByteString page;
-        return store.ReadPage(record, page) ? FolioOfPage(page) : std::u16string();
-    });
+    CFolioTable folios;
+    folios.Open(build.FileOf(CDataGeneration::File::kFolios), directory, content);
+    const CitationTarget target = ResolveCitation(
+        catalog, text, 0,
+        [&](std::uint32_t record) {
+            return CitedFolio(&folios, record,
+                              [&](ByteString& page) { return store.ReadPage(record, page); });
+        },
+        [&folios](std::uint32_t record) { return BaseLabelsOn(&folios, record); });
     if (!target.Found()) {
         Complain(target.error);
         return kExitNotFound;
     }
+    if (!target.note.empty()) Complain(target.note);
     // The record the reader shows for the page: found in the store among the volume's.
     std::int64_t record = 0;
     if (!FindNodePage(store, catalog.Record(target.place.volumeSlot), target.place.pageNumber, record)) {

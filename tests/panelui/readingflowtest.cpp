@@ -432,6 +432,42 @@ private slots:
         }
     }
 
+    // Pages with folios: the result list and the slider name them by folio, and a
+    // folio that stands on two pages opens the first and says where both are.
+    void folioNamesThePage() {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        CorpusVolume volume{"卷一", 1, {Page("卷一", "乾元"), Page("卷一", "坤元"), Page("卷一", "乾坤")}};
+        const char* folios[] = {"001a", "001b", "001a"};
+        for (std::size_t i = 0; i < volume.pages.size(); ++i) volume.pages[i].folio = folios[i];
+        Corpus corpus;
+        corpus.categories.push_back({"經部", {{"子夏易傳", {volume}}}});
+        CDataBuilder builder;
+        BuildStats stats;
+        QVERIFY(builder.Build(corpus, data.path().toStdString(), stats));
+        QVERIFY(Start(data.path()));
+        QVERIFY(SelectInTree(QStringLiteral("經部")));
+        Search(QStringLiteral("乾"));
+        QTRY_COMPARE(List()->topLevelItemCount(), 2);
+        QCOMPARE(List()->topLevelItem(0)->text(CSortListCtrl::kPageColumn), QStringLiteral("001a"));
+        QCOMPARE(List()->topLevelItem(1)->text(CSortListCtrl::kPageColumn), QStringLiteral("001a"));
+
+        QVERIFY(RunCommand(ID_GOTO_PAGE));
+        QPointer<CGotoDialog> dialog = OpenDialog<CGotoDialog>();
+        QVERIFY(dialog);
+        dialog->Field()->setText(QStringLiteral("子夏易傳 卷一 1a"));
+        QSignalSpy loaded(m_view, &QWebEngineView::loadFinished);
+        dialog->accept();
+        QVERIFY(loaded.wait(30000) || !loaded.isEmpty());
+        QTRY_VERIFY(PageText().contains(QStringLiteral("乾元")));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(m_messages->messages,
+                 QStringList{QString::fromUtf8("卷一には1aの丁が2箇所あります（第1頁・第3頁）。第1頁を開きます。")});
+        using Mark = QPair<int, QString>;
+        QCOMPARE(Marks(), (QList<Mark>{{1, QString::fromUtf8("001a（1箇所）")},
+                                       {3, QString::fromUtf8("001a（1箇所）")}}));
+    }
+
 private:
     QTemporaryDir m_data;
     QTemporaryDir m_cwd;
