@@ -573,12 +573,34 @@ bool CKanripoReader::Read(const std::filesystem::path& folder, Corpus& corpus,
         std::vector<std::string> report;
         std::map<std::string, std::string> names;
         {
-            const std::unique_ptr<CTextTree> catalogTree = OpenTextFolder(folder / kCatalogFolder);
-            const std::string shown = std::string(kCatalogFolder) + "/" + std::string(kCatalogReadme);
+            // KR-Catalog in the source folder, else in the first of its subfolders
+            // (in name order) that holds one, as text folders may stand one level down.
+            fs::path where = folder;
+            std::string prefix;
+            if (!fs::exists(fs::symlink_status(folder / kCatalogFolder / kCatalogReadme, ec))) {
+                std::vector<fs::path> subfolders;
+                for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+                    std::error_code kind;
+                    if (it->is_directory(kind) && !it->path().filename().string().starts_with('.')) {
+                        subfolders.push_back(it->path());
+                    }
+                }
+                std::sort(subfolders.begin(), subfolders.end());
+                for (const fs::path& sub : subfolders) {
+                    if (fs::exists(fs::symlink_status(sub / kCatalogFolder / kCatalogReadme, ec))) {
+                        where = sub;
+                        prefix = sub.filename().string() + "/";
+                        break;
+                    }
+                }
+            }
+            const std::unique_ptr<CTextTree> catalogTree = OpenTextFolder(where / kCatalogFolder);
+            const std::string shown = prefix + std::string(kCatalogFolder) + "/" + std::string(kCatalogReadme);
             std::string bytes;
             std::string reason;
-            if (fs::exists(fs::symlink_status(folder / kCatalogFolder / kCatalogReadme, ec))) {
-                if (!FolderInside(fs::weakly_canonical(fs::absolute(folder, ec), ec), folder / kCatalogFolder) ||
+            if (fs::exists(fs::symlink_status(where / kCatalogFolder / kCatalogReadme, ec))) {
+                const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+                if (!FolderInside(root, where) || !FolderInside(root, where / kCatalogFolder) ||
                     !catalogTree->Read(std::string(kCatalogReadme), bytes, reason)) {
                     if (m_options.strict) FailFile(shown, reason.empty() ? "leads outside the source folder" : reason);
                     report.push_back(shown + ": " + (reason.empty() ? "leads outside the source folder" : reason) +

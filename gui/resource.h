@@ -53,6 +53,8 @@ inline constexpr int ID_READ_ON = 32950;
 // Reading aids: what a character is, and the pages set vertically.
 inline constexpr int ID_CHAR_INFO = 32951;
 inline constexpr int ID_VIEW_VERTICAL = 32952;
+// What the import of the data open left out or changed.
+inline constexpr int ID_IMPORT_REPORT = 32953;
 
 // Commands with the framework's standard numbers.
 inline constexpr int ID_FILE_NEW = 57600;

@@ -12,6 +12,9 @@ constexpr std::array kFileMenu{
     MenuItem{"印刷設定(&S)", ID_PRINT_SETUP},
     MenuItem{"印刷(&P)", ID_PRINT_NOW},
     MenuItem{"終了(&X)", ID_APP_EXIT},
+    // Added after the items of menu 128.
+    MenuItem{"", 0},
+    MenuItem{"取り込みの報告…", ID_IMPORT_REPORT},
 };
 constexpr std::array kEditMenu{
     MenuItem{"コピー(&C)", ID_EDIT_COPY},
@@ -140,6 +143,7 @@ constexpr std::array kPrompts{
     PromptEntry{ID_ZOOM_IN, "頁の文字を大きくする\n文字を大きく"},
     PromptEntry{ID_ZOOM_OUT, "頁の文字を小さくする\n文字を小さく"},
     PromptEntry{ID_ZOOM_RESET, "頁の文字を標準の大きさに戻す\n標準の大きさ"},
+    PromptEntry{ID_IMPORT_REPORT, "データの取り込みで除かれた文献・ファイルと直された箇所を示す\n取り込みの報告"},
     PromptEntry{ID_VIEW_VERTICAL, "頁を縦書きで表示する（右から左へ）\n縦書き"},
     PromptEntry{ID_CHAR_INFO, "選んだ文字の読み・意味・部首と、この資料での異体字の出現数を示す\n文字情報"},
     PromptEntry{ID_BOOKMARK_ADD, "表示中の頁をしおりに加える\nしおりに挟む"},

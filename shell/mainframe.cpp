@@ -20,6 +20,7 @@
 #include "gui/qtstrings.h"
 #include "gui/resource.h"
 #include "gui/resources.h"
+#include "panel/importreport.h"
 #include "panelui/leftform.h"
 #include "shell/bookapp.h"
 #include "shell/bookdoc.h"
@@ -27,6 +28,7 @@
 #include "shell/databar.h"
 #include "shell/charinfowindow.h"
 #include "shell/distributionwindow.h"
+#include "shell/importreportwindow.h"
 #include "shell/kwicwindow.h"
 #include "shell/splashwnd.h"
 
@@ -306,7 +308,7 @@ bool CMainFrame::OnCmdMsg(int id, CmdCode code, CCmdUI* ui) {
 bool CMainFrame::OnFrameCmdMsg(int id, CmdCode code, CCmdUI* ui) {
     if (CLeftForm::HandlesCommand(id)) return m_pLeftForm && m_pLeftForm->OnCmdMsg(id, code, ui);
     return OnPageCmdMsg(id, code, ui) || OnViewCmdMsg(id, code, ui) || OnListCmdMsg(id, code, ui) ||
-           OnWindowCmdMsg(id, code);
+           OnWindowCmdMsg(id, code) || OnReportCmdMsg(id, code, ui);
 }
 
 bool CMainFrame::OnPageCmdMsg(int id, CmdCode code, CCmdUI* ui) {
@@ -424,6 +426,30 @@ bool CMainFrame::OnWindowCmdMsg(int id, CmdCode code) {
     }
 }
 
+bool CMainFrame::OnReportCmdMsg(int id, CmdCode code, CCmdUI* ui) {
+    if (id != ID_IMPORT_REPORT) return false;
+    if (code == CmdCode::kUpdate) {
+        ui->Enable(m_pLeftForm && CImportReport::Available(*m_pLeftForm->Logic().Data()));
+    } else if (code == CmdCode::kCommand) {
+        ShowImportReport();
+    }
+    return true;
+}
+
+void CMainFrame::ShowImportReport() {
+    if (!m_pLeftForm) return;
+    CImportReport report;
+    if (!report.Read(*m_pLeftForm->Logic().Data())) {
+        ShowWarning(this, QStringLiteral("取り込みの報告を読めませんでした。"));
+        return;
+    }
+    if (!m_importReportWindow) m_importReportWindow = new CImportReportWindow(this);
+    m_importReportWindow->Show(report);
+    m_importReportWindow->show();
+    m_importReportWindow->raise();
+    m_importReportWindow->activateWindow();
+}
+
 bool CMainFrame::HasResults() const {
     return m_pLeftForm && !m_pLeftForm->Logic().Search().Results().empty();
 }
@@ -527,8 +553,9 @@ void CMainFrame::ExportResults() {
                                       QStringLiteral("resultsExportDialog"),
                                       FileNameStem(FromUtf16(search.Keyword()), QStringLiteral("検索結果")));
     if (!choice) return;
+    const CPanelLogic& logic = m_pLeftForm->Logic();
     if (!WriteExportFile(choice->path, vyn::ExportResults(search.Results(), search.Total(), choice->format,
-                                                               m_pLeftForm->Logic().Data()->MemberBases()))) {
+                                                          logic.Data()->MemberBases(), ListedFolios(logic.Index())))) {
         ShowWarning(this, QStringLiteral("ファイルに書き出せませんでした。"));
     }
 }
@@ -628,6 +655,7 @@ void CMainFrame::DestroyWindow() {
     if (m_keyFilter) qApp->removeEventFilter(m_keyFilter.get());
     delete m_kwicWindow.data();
     delete m_distributionWindow.data();
+    delete m_importReportWindow.data();
     hide();
     m_pLeftForm = nullptr;
     m_pBookView = nullptr;

@@ -26,6 +26,7 @@ class CCharInfoWindow;
 class CCharLookup;
 class CDataBar;
 class CDistributionWindow;
+class CImportReportWindow;
 class CKwicWindow;
 class CLeftForm;
 
@@ -76,6 +77,8 @@ public:
     QPointer<CDistributionWindow> m_distributionWindow;
     // 文字情報, made when first asked for; it follows the page's selection while shown.
     QPointer<CCharInfoWindow> m_charInfoWindow;
+    // 取り込みの報告, made when first asked for.
+    QPointer<CImportReportWindow> m_importReportWindow;
     CSCrollToolBar m_wndToolBar;
     // Below the toolbar, shown while the data folder holds a newer build.
     CDataBar* m_dataBar = nullptr;
@@ -100,6 +103,9 @@ private:
     bool OnViewCmdMsg(int id, CmdCode code, CCmdUI* ui);
     bool OnListCmdMsg(int id, CmdCode code, CCmdUI* ui);
     bool OnWindowCmdMsg(int id, CmdCode code);
+    // 取り込みの報告: enabled while the data open has a report of its own.
+    bool OnReportCmdMsg(int id, CmdCode code, CCmdUI* ui);
+    void ShowImportReport();
     // Copies the selection of the panel's focused line edit; false when there is none.
     bool CopyPanelFieldSelection();
     // Runs the frame's key pressed in a list popup over the frame; false when it is none.

@@ -645,7 +645,9 @@ int CommandBuild(int argc, char** argv) {
     }
     FolderCaps caps;
     if (!ReadCaps(options, caps, problem)) return Usage(problem);
-    Input in{*input, kanripo.has_value()};
+    Input in;
+    in.path = *input;
+    in.kanripo = kanripo.has_value();
     if (!kanripo) {
         for (const char* option : {"--edition", "--variants"}) {
             if (options.Text(option)) return Usage(std::string(option) + " needs --kanripo");

@@ -377,7 +377,8 @@ TEST(KanripoReaderTest, VolumeAndBookNamesReadRight) {
 TEST(KanripoReaderTest, CopiesAndEditionFoldersOnDiskBecomeBooksOfOneText) {
     TempDir src;
     WriteTree(src.path(),
-              {{"default/KR3a0005/KR3a0005_001.txt", "#+TITLE: 新書\n#+PROPERTY: WITNESS SBCK\n<pb:KR3a0005_SBCK_001-1a>過秦¶\n"},
+              {{"default/KR-Catalog/README.org", "** KR3 子部\n*** [[file:KR/KR3a.txt][KR3a 儒家類]]\n"},
+               {"default/KR3a0005/KR3a0005_001.txt", "#+TITLE: 新書\n#+PROPERTY: WITNESS SBCK\n<pb:KR3a0005_SBCK_001-1a>過秦¶\n"},
                {"wyg/KR3a0005/KR3a0005_001.txt", "#+TITLE: 新書\n<pb:KR3a0005_WYG_001-1a>過秦上¶\n"},
                {"again/KR3a0005/KR3a0005_001.txt", "#+TITLE: 新書\n<pb:KR3a0005_WYG_001-1a>過秦上¶\n"},
                {"KR3a0006/master/KR3a0006_001.txt", "#+TITLE: 新語\n道基¶\n"},
@@ -386,8 +387,9 @@ TEST(KanripoReaderTest, CopiesAndEditionFoldersOnDiskBecomeBooksOfOneText) {
     Corpus corpus;
     CKanripoReader reader;
     ASSERT_TRUE(reader.Read(src.path(), corpus)) << reader.GetReason();
+    // The catalog one level down names the category.
     EXPECT_EQ(DumpCatalog(corpus),
-              "KR3a\n"
+              "子部 儒家類\n"
               " 新書 〔WYG〕\n  卷一: [新書 〔WYG〕 卷一 1a]\n"
               " 新書 〔SBCK〕\n  卷一: [新書 〔SBCK〕 卷一 1a]\n"
               " 新書 〔WYG wyg/KR3a0005〕\n  卷一: [新書 〔WYG wyg/KR3a0005〕 卷一 1a]\n"

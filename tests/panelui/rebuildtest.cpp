@@ -1,7 +1,12 @@
 // A data folder rebuilt under the running reader: the reader goes on showing the build
 // it opened (catalog, pages, a text part chosen afterwards, searches, hits in context)
-// and offers the new build in a bar; reopening shows the new build.
+// and offers the new build in a bar; reopening shows the new build. The report of an
+// import is offered with the build it came from only.
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -10,6 +15,7 @@
 #include "gui/resource.h"
 #include "readerharness.h"
 #include "shell/databar.h"
+#include "shell/importreportwindow.h"
 #include "shell/kwicwindow.h"
 #include "support/rebuild.h"
 
@@ -25,6 +31,25 @@ Corpus RebuiltCorpus() {
     CorpusVolume tang2{"巻二", 4, {Page("4", "花落"), Page("5", "青海")}};
     corpus.categories[0].books = {{"唐詩", {tang1, tang2}}};
     return corpus;
+}
+
+// Imports one text with a file that is not UTF-8 into folder (--out) or as a
+// library (--library); the build leaves the file out.
+bool ImportWithAFileLeftOut(const QString& work, const QString& option, const QString& folder) {
+    const QString text = work + QStringLiteral("/kanripo/KR1a0001");
+    if (!QDir().mkpath(text)) return false;
+    QFile first(text + QStringLiteral("/KR1a0001_001.txt"));
+    QFile second(text + QStringLiteral("/KR1a0001_002.txt"));
+    if (!first.open(QIODevice::WriteOnly) || !second.open(QIODevice::WriteOnly)) return false;
+    first.write("#+TITLE: 周易\n甲¶\n");
+    second.write("\xFF\xFE");
+    first.close();
+    second.close();
+    QProcess tool;
+    tool.start(QStringLiteral(VYN_TOOL_PATH), {QStringLiteral("build"), QStringLiteral("--kanripo"),
+                                               work + QStringLiteral("/kanripo"), option, folder});
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 3;
 }
 
 }  // namespace
@@ -131,6 +156,68 @@ private slots:
         QCOMPARE(Tree()->currentItem(), nullptr);
         QCOMPARE(m_panel->Logic().Session().Navigator().CurItem(), 0);
         QCOMPARE(Control<QLabel>("scopeLabel")->text(), QStringLiteral("詩部"));
+    }
+
+    void importReportFollowsItsBuild_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("sourceOver");  // a build of a source folder over the import
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("data folder") << QStringLiteral("--out") << false << true;
+        QTest::newRow("library") << QStringLiteral("--library") << false << true;
+        QTest::newRow("source build over the import") << QStringLiteral("--out") << true << false;
+    }
+    void importReportFollowsItsBuild() {
+        QFETCH(QString, option);
+        QFETCH(bool, sourceOver);
+        QFETCH(bool, offered);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString data = work.filePath(QStringLiteral("data"));
+        QVERIFY(ImportWithAFileLeftOut(work.path(), option, data));
+        std::string reason;
+        if (sourceOver)
+            QVERIFY2(RebuildFolder(PanelCorpus(), data.toStdString(), reason), reason.c_str());
+        QVERIFY(Start(data));
+
+        QAction* item = m_frame->CommandAction(ID_IMPORT_REPORT);
+        QVERIFY(item);
+        auto* menu = qobject_cast<QMenu*>(item->parent());
+        QVERIFY(menu);
+        menu->popup(m_frame->mapToGlobal(QPoint(10, 10)));
+        QCOMPARE(item->isEnabled(), offered);
+        menu->close();
+        if (!offered) {
+            QVERIFY(!RunCommand(ID_IMPORT_REPORT));
+            QVERIFY(!m_frame->findChild<CImportReportWindow*>());
+            return;
+        }
+
+        QVERIFY(RunCommand(ID_IMPORT_REPORT));
+        auto* window =
+            m_frame->findChild<CImportReportWindow*>(QStringLiteral("importReportWindow"));
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("取り込みの報告"));
+        QVERIFY(!window->isModal());
+        QVERIFY(window->TextView()->isReadOnly());
+        // What was left out comes first.
+        const QString first = window->TextView()->toPlainText().section(u'\n', 0, 0);
+        QVERIFY2(first.startsWith(QStringLiteral("KR1a0001/KR1a0001_002.txt")) &&
+                     first.contains(QStringLiteral("left out")),
+                 qPrintable(first));
+        auto* summary = window->findChild<QLabel*>(QStringLiteral("importReportSummary"));
+        QVERIFY(summary && summary->text().startsWith(QStringLiteral("imported 1 text")));
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (qobject_cast<QLabel*>(control) || qobject_cast<QPlainTextEdit*>(control) ||
+                qobject_cast<QPushButton*>(control)) {
+                QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+            }
+        }
+        auto* close = window->findChild<QPushButton*>(QStringLiteral("importReportClose"));
+        QVERIFY(close);
+        QCOMPARE(close->text(), QStringLiteral("閉じる"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!window->isVisible());
     }
 
 private:

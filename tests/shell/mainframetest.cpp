@@ -116,7 +116,9 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("items");
         QTest::newRow("file") << 0 << QString::fromUtf8("ファイル(&F)")
-                              << QString::fromUtf8("印刷設定(&S)|印刷(&P)|終了(&X)");
+                              << QString::fromUtf8("印刷設定(&S)|印刷(&P)|終了(&X)|"
+                                                   // added after the form's items
+                                                   "-|取り込みの報告…");
         QTest::newRow("edit") << 1 << QString::fromUtf8("編集(&E)")
                               << QString::fromUtf8("コピー(&C)|すべて選択(&Q)");
         QTest::newRow("view") << 2 << QString::fromUtf8("表示(&V)")
