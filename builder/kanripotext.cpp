@@ -305,7 +305,7 @@ private:
                     EqualsNoCase(name, "PROPERTIES") || EqualsNoCase(name, "LOGBOOK");
                 m_drawer = dropped ? Drawer::kDropped : Drawer::kNote;
             } else {
-                Warn("drawer " + Quoted(Trim(line)) + " without \":END:\" left out");
+                Warn("drawer " + Quoted(Trim(line)) + " without \":END:\" dropped");
             }
             return;
         }
@@ -391,7 +391,7 @@ private:
                 std::size_t end = 0;
                 switch (b) {
                     case '>':
-                        Warn(Repair::kClose, "\">\" without \"<\" left out");
+                        Warn(Repair::kClose, "\">\" without \"<\" dropped");
                         ++i;
                         continue;
                     case '&':
@@ -473,8 +473,8 @@ private:
                    (IsNameChar(s[j]) || s[j] == ':' || s[j] == '.' || s[j] == '/')) {
                 ++j;
             }
-            Warn(Repair::kOpen, j - i == 1 ? "\"<\" without \">\" left out"
-                                           : "\"<\" without \">\" left out with what follows it: " +
+            Warn(Repair::kOpen, j - i == 1 ? "\"<\" without \">\" dropped"
+                                           : "\"<\" without \">\" dropped with what follows it: " +
                                                  Quoted(s.substr(i, j - i)));
             return j;
         }
@@ -488,7 +488,7 @@ private:
             while (name < tag.size() && (IsNameChar(tag[name]) || tag[name] == ':')) ++name;
             if (m_markupSeen.emplace(tag.substr(0, name)).second) {
                 Warn("markup " + Quoted(s.substr(i, end + 1 - i)) +
-                     " left out (and any like it in the file)");
+                     " dropped (and any like it in the file)");
             }
         }
         return end + 1;
@@ -670,7 +670,7 @@ private:
         if (!place.folio.empty()) label += (label.empty() ? "" : " ") + place.folio;
         if (place.folio.empty() || label.empty()) label = TrimWide(id);
         if (label.empty()) {
-            Warn("base-edition mark \"<md:>\" names nothing; left out");
+            Warn("base-edition mark \"<md:>\" names nothing; dropped");
             return;
         }
         AddMark(std::move(label));
@@ -704,7 +704,7 @@ private:
 
     void CloseNote() {
         if (m_noteDepth == 0) {
-            Warn(Repair::kParenthesis, "\")\" without \"(\" left out");
+            Warn(Repair::kParenthesis, "\")\" without \"(\" dropped");
             return;
         }
         if (m_noteDepth > 1) AddCharacter(")", false);
@@ -712,7 +712,7 @@ private:
     }
 
     void Control(char32_t c) {
-        Warn(Repair::kControl, "control character U+" + Hex(c) + " left out");
+        Warn(Repair::kControl, "control character U+" + Hex(c) + " dropped");
     }
 
     void AddCharacter(std::string_view character, bool space) {
