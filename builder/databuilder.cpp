@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "builder/binaryio.h"
 #include "builder/foliowriter.h"
 #include "builder/pagelayout.h"
 #include "builder/postingwriter.h"
@@ -63,17 +64,6 @@ bool ToUtf16(const CatalogName& name, std::u16string& out) {
 
 void PutLe(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-bool WriteText(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file) file.close();
-    if (!file) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
 }
 
 std::string RecordName(const VolumeRef& ref, std::uint32_t pageNumber) {

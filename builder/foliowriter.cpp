@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "builder/binaryio.h"
 #include "encoding/utf.h"
 #include "textstore/folioformat.h"
 #include "textstore/foliotable.h"
@@ -90,16 +91,8 @@ bool CFolioWriter::Write(const std::filesystem::path& folder, std::string_view b
     PutLe(header, stamp.hash, 8);
     PutLe(header, 0, 4);
     for (std::uint32_t end : m_ends) PutLe(header, end, 4);
-    const std::filesystem::path path = folder / std::string(kFolioFile);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(header.data(), static_cast<std::streamsize>(header.size()));
-    if (file) file.write(m_data.data(), static_cast<std::streamsize>(m_data.size()));
-    if (file) file.close();
-    if (!file) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
+    header += m_data;
+    return WriteText(folder / std::string(kFolioFile), header, error);
 }
 
 }  // namespace vyn

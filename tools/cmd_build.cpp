@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "builder/binaryio.h"
 #include "builder/databuilder.h"
 #include "builder/kanriporeader.h"
 #include "builder/librarybuilder.h"
@@ -365,14 +366,7 @@ struct Input {
             for (const std::string& line : *report) text += line + "\n";
         }
         text += CountLine() + "\n";
-        std::ofstream out(folder / kImportReport, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            problem = "cannot write " + (folder / kImportReport).string();
-            return false;
-        }
-        return true;
+        return WriteText(folder / kImportReport, text, problem);
     }
 
     // Prints what the import left out or changed to stderr, each line once, with a
