@@ -39,7 +39,8 @@ public:
         for (fs::directory_iterator it(m_folder, ec), end; !ec && it != end; it.increment(ec)) {
             // Anything but a folder is listed: what cannot be read says why when read.
             std::error_code kind;
-            if (!fs::is_directory(it->symlink_status(kind))) found.push_back(it->path().filename().string());
+            if (!fs::is_directory(it->symlink_status(kind)))
+                found.push_back(it->path().filename().string());
         }
         if (ec) {
             reason = "cannot be listed";

@@ -31,8 +31,8 @@ OM_uint32 gss_delete_sec_context(OM_uint32* minor, void* context, void* token) {
     if (minor) *minor = 0;
     return 0;
 }
-OM_uint32 gss_display_status(OM_uint32* minor, OM_uint32 status, int type, void* mech, OM_uint32* more,
-                             void* text) {
+OM_uint32 gss_display_status(OM_uint32* minor, OM_uint32 status, int type, void* mech,
+                             OM_uint32* more, void* text) {
     (void)status, (void)type, (void)mech, (void)more, (void)text;
     return Fail(minor);
 }
@@ -44,10 +44,12 @@ OM_uint32 gss_indicate_mechs(OM_uint32* minor, void* mechs) {
     (void)mechs;
     return Fail(minor);
 }
-OM_uint32 gss_init_sec_context(OM_uint32* minor, void* credential, void* context, void* target, void* mech,
-                               OM_uint32 flags, OM_uint32 time, void* bindings, void* input, void* actualMech,
-                               void* output, OM_uint32* returnFlags, OM_uint32* returnTime) {
-    (void)credential, (void)context, (void)target, (void)mech, (void)flags, (void)time, (void)bindings;
+OM_uint32 gss_init_sec_context(OM_uint32* minor, void* credential, void* context, void* target,
+                               void* mech, OM_uint32 flags, OM_uint32 time, void* bindings,
+                               void* input, void* actualMech, void* output, OM_uint32* returnFlags,
+                               OM_uint32* returnTime) {
+    (void)credential, (void)context, (void)target, (void)mech, (void)flags, (void)time,
+        (void)bindings;
     (void)input, (void)actualMech, (void)output, (void)returnFlags, (void)returnTime;
     return Fail(minor);
 }
