@@ -341,12 +341,22 @@ std::string Distinct(const std::string& name, unsigned n) { return name + "（" 
 
 // name cut to what a catalog record holds (kMaxNameUnits UTF-16 units), never
 // inside a surrogate pair.
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// name without control characters (TAB and ESC included), which would forge what the
+// tools print; whether it held any.
+bool HasControl(const std::string& name) {
+    std::u32string text;
+    return DecodeUtf8(name, text) && std::any_of(text.begin(), text.end(), IsControl);
+}
+
 std::string CatalogNameOf(const std::string& name) {
     std::u32string text;
     if (!DecodeUtf8(name, text)) return name;
     std::string out;
     std::size_t units = 0;
     for (char32_t c : text) {
+        if (IsControl(c)) continue;
         units += c > 0xFFFF ? 2 : 1;
         if (units > kMaxNameUnits) break;
         AppendUtf8(out, c);
@@ -480,6 +490,9 @@ CorpusBook ReadBook(const TextSource& source, const CTextTree& tree, bool labelE
             continue;
         }
         std::string name = VolumeName(entries, file, bookTitle, readmeTitle, files.size() == 1);
+        if (HasControl(name) || (book.volumes.empty() && HasControl(bookTitle))) {
+            warnings.push_back(shown + ": control characters dropped from the name of its book or volume");
+        }
         if (const unsigned n = ++namesUsed[name]; n > 1) name = Distinct(name, n);
         volumeNames.push_back(name);
         book.volumes.push_back(std::move(volume));

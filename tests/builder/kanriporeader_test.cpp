@@ -349,6 +349,9 @@ TEST(KanripoReaderTest, VolumeAndBookNamesReadRight) {
          "[[file:KR1a0001_001.txt][文集 序]]\n[[file:KR1a0001_002.txt][文集 序]]\n[[file:KR1a0001_003.txt][序]]\n",
          "文集: 序 序（二） 序（三）"},
         {"markup in an entry", "新書", {1}, "[[file:KR1a0001_001.txt][新書 <md:X_001-1a>卷上¶]]\n", "新書: 卷上"},
+        {"control characters in names", "新\x1b[2J書", {1}, "[[file:KR1a0001_001.txt][新\x1b[2J書 卷\t上]]\n",
+         "新[2J書: 卷上"},
+        {"a name longer than the catalog holds", std::string(120, 'x'), {1}, "", std::string(99, 'x') + ": 卷一"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,7 +371,12 @@ TEST(KanripoReaderTest, VolumeAndBookNamesReadRight) {
         std::string catalog = NameText(book.name) + ":";
         for (const CorpusVolume& volume : book.volumes) catalog += " " + NameText(volume.name);
         EXPECT_EQ(catalog, c.catalog);
-        EXPECT_TRUE(corpus.report.empty()) << corpus.report.front();
+        if (c.title.find('\x1b') != std::string::npos) {
+            EXPECT_EQ(corpus.report, std::vector<std::string>{"KR1a0001/KR1a0001_001.txt: control characters dropped "
+                                                              "from the name of its book or volume"});
+        } else {
+            EXPECT_TRUE(corpus.report.empty()) << corpus.report.front();
+        }
     }
 }
 
