@@ -19,6 +19,7 @@
 #include "builder/librarybuilder.h"
 #include "builder/readfault.h"
 #include "builder/sourcereader.h"
+#include "index/library.h"
 #include "textstore/folderlock.h"
 #include "textstore/storeformat.h"
 #include "tools/kanripogit.h"
@@ -399,6 +400,11 @@ bool TargetFolder(const std::string& given, fs::path& dir) {
 
 int BuildDataFolder(const Input& input, const std::string& out,
                     std::chrono::steady_clock::time_point started) {
+    // Data files beside a library's folders would hide them from every reader.
+    if (!IsDataFolder(out) && !LibraryMembers(out).empty()) {
+        Complain(out + " is a library; --out builds a data folder, so build into another folder");
+        return kExitError;
+    }
     Corpus corpus;
     std::string problem;
     if (!input.Read({}, corpus, problem)) {

@@ -227,6 +227,21 @@ TEST(VynToolLibraryTest, RefusesAnOutputFolderThatIsNotEmpty) {
     EXPECT_EQ(Show(Folders(parent / "out")), Show({{"001", "經部〜集部\n"}}));
 }
 
+// A data folder built over a library would hide its folders from every reader.
+TEST(VynToolLibraryTest, ADataFolderIsNotBuiltOverALibrary) {
+    TempDir src;
+    WriteShelf(src.path());
+    TempDir parent;
+    const fs::path library = parent / "library";
+    ASSERT_EQ(RunTool({"build", "--source", src.path().string(), "--library", library.string()}).exitCode, 0);
+    const auto before = Snapshot(parent.path());
+    auto r = RunTool({"build", "--source", src.path().string(), "--out", library.string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "vyn-tool: " + library.string() +
+                         " is a library; --out builds a data folder, so build into another folder\n");
+    EXPECT_EQ(Snapshot(parent.path()), before);
+}
+
 TEST(VynToolLibraryTest, AFailedBuildLeavesNothingBehind) {
     const struct {
         const char* name;
