@@ -90,8 +90,11 @@ bool CCatalog::LoadCatalog(const std::filesystem::path& catalogFile,
     if (!listingFile.empty()) {
         listing.open(listingFile, std::ios::binary | std::ios::trunc);
     }
-    std::ifstream in(catalogFile, std::ios::binary);
-    if (!in) {
+    // Only a regular file: a FIFO would block the open, a device never end.
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(catalogFile, ec)) in.open(catalogFile, std::ios::binary);
+    if (!in.is_open() || !in) {
         if (m_sink) m_sink->Warning(kMissingMessage);
         return false;
     }

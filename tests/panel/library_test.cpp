@@ -1,6 +1,8 @@
 // A library of three data folders read by the panel as one: its tree, searches over
 // the library, a folder and a node inside one against the folders searched alone,
 // result steps, hits in context, export and bookmarks across folders.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,6 +67,41 @@ struct Library {
         EXPECT_TRUE(WriteFolderTitle(folders[2], "  經史 \r"));
     }
 };
+
+// A folder's title is read from a regular file only, never blocking on a FIFO or
+// reading a device without end, as far as a title reaches, without control
+// characters.
+TEST(FolderTitleTest, TitleFilesAreReadSafely) {
+    test::TempDir dir;
+    std::string longLine;
+    while (longLine.size() < 100'000) longLine += "詩";
+    const struct {
+        const char* name;
+        std::string bytes;  // empty: a FIFO
+        std::u16string title;
+    } cases[] = {
+        {"a title", "詩歌\nsecond line\n", u"詩歌"},
+        {"escape sequences dropped", "\x1b]0;forged\x07詩\x1b[2J歌\t\n", u"]0;forged詩[2J歌"},
+        {"a line without end, cut to a title", longLine, std::u16string(99, u'詩')},
+        {"a FIFO", "", u"folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = dir / c.name / "folder";
+        fs::create_directories(folder);
+        const fs::path file = folder / std::string(kFolderTitleFile);
+        if (c.bytes.empty()) {
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        } else {
+            test::WriteFile(file, c.bytes);
+        }
+        EXPECT_EQ(FolderTitle(folder), c.title);
+    }
+    const fs::path device = dir / "device";
+    fs::create_directory(device);
+    fs::create_symlink("/dev/zero", device / std::string(kFolderTitleFile));
+    EXPECT_EQ(FolderTitle(device), u"device");
+}
 
 // An entry as text, its record given.
 std::string EntryText(const SearchNodeTag& e, std::uint32_t record) {

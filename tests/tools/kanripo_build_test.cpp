@@ -1,5 +1,7 @@
 // vyn-tool build --kanripo on texts in the repository's markup, then the searches,
 // pages and go-to texts a reader of them uses.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -251,6 +253,26 @@ TEST(VynToolKanripoTest, EditionsAreReadFromTheRepository) {
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("KR3a0005@CK-KZ: no branch CK-KZ (branches: master, SBCK, WYG)"), std::string::npos)
         << missing.err;
+}
+
+// A FIFO or a device where the catalog should be is refused, never waited on or
+// read without end.
+TEST(VynToolKanripoTest, ACatalogThatIsNoRegularFileIsRefused) {
+    TempDir src;
+    WriteTexts(src.path(), kFirstVolume);
+    TempDir parent;
+    const fs::path dir = parent / "data";
+    ASSERT_EQ(RunTool({"build", "--kanripo", src.path().string(), "--out", dir.string()}).exitCode, 0);
+    fs::remove(dir / "vyn.dir");
+    ASSERT_EQ(mkfifo((dir / "vyn.dir").c_str(), 0600), 0);
+    auto fifo = RunTool({"catalog", "--data", dir.string()});
+    EXPECT_EQ(fifo.exitCode, 2);
+    EXPECT_TRUE(fifo.out.empty()) << fifo.out;
+    fs::remove(dir / "vyn.dir");
+    fs::create_symlink("/dev/zero", dir / "vyn.dir");
+    auto device = RunTool({"catalog", "--data", dir.string()});
+    EXPECT_EQ(device.exitCode, 2);
+    EXPECT_TRUE(device.out.empty()) << device.out;
 }
 
 TEST(VynToolKanripoTest, UsageNeedsOneInputAndTheOutput) {
