@@ -166,13 +166,7 @@ bool FolderInside(const fs::path& root, const fs::path& entry) {
     if (!fs::is_directory(entry, ec)) return false;
     if (!fs::is_symlink(fs::symlink_status(entry, ec))) return true;
     const fs::path target = fs::weakly_canonical(entry, ec);
-    if (ec) return false;
-    auto r = root.begin();
-    auto t = target.begin();
-    for (; r != root.end(); ++r, ++t) {
-        if (t == target.end() || *r != *t) return false;
-    }
-    return true;
+    return !ec && Within(root, target);
 }
 
 // The text folders of source: directories named by a KR number, in it or one level
@@ -218,11 +212,9 @@ std::vector<TextFolder> FindTextFolders(const fs::path& source, std::vector<std:
     return found;
 }
 
-// The volume files of a text's tree, "KR1a0002_001.txt", by file number.
-std::vector<VolumeFile> FindVolumeFiles(const CTextTree& tree, const std::string& number, std::string_view shown) {
-    std::vector<std::string> names;
-    std::string reason;
-    if (!tree.List(names, reason)) FailFile(shown, reason);
+// The volume files among the names of a text's tree, "KR1a0002_001.txt", by file
+// number.
+std::vector<VolumeFile> FindVolumeFiles(const std::vector<std::string>& names, const std::string& number) {
     std::vector<VolumeFile> files;
     const std::string prefix = number + "_";
     for (const std::string& name : names) {
@@ -443,14 +435,14 @@ CorpusBook ReadBook(const TextSource& source, const CTextTree& tree, bool labelE
                     const std::function<void(CorpusVolume&)>& onVolume, std::vector<std::string>& report,
                     std::vector<std::string>& labelsUsed) {
     const TextFolder& text = *source.folder;
-    const std::vector<VolumeFile> files = FindVolumeFiles(tree, text.number, source.shown);
+    std::vector<std::string> names;
+    if (std::string reason; !tree.List(names, reason)) FailFile(source.shown, reason);
+    const std::vector<VolumeFile> files = FindVolumeFiles(names, text.number);
     if (files.empty()) FailFile(source.shown, "holds no text file (" + text.number + "_001.txt …)");
     std::map<std::string, std::vector<std::string>> entries;
     std::string readmeTitle;
     {
-        std::vector<std::string> names;
-        std::string reason;
-        if (tree.List(names, reason) && std::find(names.begin(), names.end(), kTextReadme) != names.end()) {
+        if (std::find(names.begin(), names.end(), kTextReadme) != names.end()) {
             const std::string shown = source.shown + "/" + std::string(kTextReadme);
             try {
                 const std::vector<std::string> lines = ReadLines(tree, std::string(kTextReadme), shown);

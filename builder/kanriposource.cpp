@@ -8,22 +8,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "builder/readfault.h"
+
 namespace vyn {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whether path, with its links followed, lies inside root (both absolute and
-// canonical).
-bool Inside(const fs::path& root, const fs::path& path) {
-    auto r = root.begin();
-    auto p = path.begin();
-    for (; r != root.end(); ++r, ++p) {
-        if (p == path.end() || *r != *p) return false;
-    }
-    return true;
-}
 
 class CFolderTree final : public CTextTree {
 public:
@@ -101,7 +92,7 @@ private:
         }
         if (fs::is_symlink(own)) {
             const fs::path target = fs::weakly_canonical(path, ec);
-            if (ec || m_root.empty() || !Inside(m_root, target)) {
+            if (ec || m_root.empty() || !Within(m_root, target)) {
                 reason = "leads outside its text folder";
                 return false;
             }

@@ -23,6 +23,7 @@
 #include <set>
 
 #include "builder/readfault.h"
+#include "encoding/utf.h"
 #include "textstore/catalogformat.h"
 
 namespace vyn {
@@ -84,34 +85,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-// The code point of the UTF-8 character at text[i] and its length in bytes; 0 when
-// the bytes there are no well-formed character.
-std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& c) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-        c = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    return length;
-}
 
 // The characters of well-formed UTF-8 text.
 std::uint64_t CountCharacters(std::string_view text) {
@@ -444,7 +417,7 @@ private:
                 continue;
             }
             char32_t c = 0;
-            const std::size_t length = DecodeAt(s, i, c);
+            const std::size_t length = DecodeUtf8At(s, i, c);
             if (length == 0) FailAt(m_file, m_line, "not valid UTF-8");
             if (c == kLineEndMark) {
                 if (mode == Mode::kText) LineEndMark();
@@ -531,7 +504,7 @@ private:
         std::size_t characters = 0;
         for (std::size_t j = i; j < s.size() && characters < kMaxComposition + 2;) {
             char32_t c = 0;
-            const std::size_t length = DecodeAt(s, j, c);
+            const std::size_t length = DecodeUtf8At(s, j, c);
             if (length == 0) return 0;
             j += length;
             ++characters;
@@ -579,7 +552,7 @@ private:
         std::size_t j = i + 1;
         while (j < s.size()) {
             char32_t c = 0;
-            const std::size_t length = DecodeAt(s, j, c);
+            const std::size_t length = DecodeUtf8At(s, j, c);
             const bool latin = c < 0x80 ? IsAlnum(static_cast<char>(c))
                                         : (c >= 0xC0 && c <= 0x24F) || (c >= 0x300 && c <= 0x36F);
             if (length == 0 || !latin) break;
@@ -843,7 +816,7 @@ std::string KanripoTitle(std::string_view value) {
     bool letter = false;
     for (std::size_t i = 0; i < title.size();) {
         char32_t c = 0;
-        std::size_t length = DecodeAt(title, i, c);
+        std::size_t length = DecodeUtf8At(title, i, c);
         if (length == 0) length = 1, c = 0xFFFD;
         const bool latin = (c >= 0x20 && c < 0x7F) || (c >= 0xC0 && c <= 0x24F) ||
                            (c >= 0x300 && c <= 0x36F) || (c >= 0x1E00 && c <= 0x1EFF);

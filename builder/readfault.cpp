@@ -1,6 +1,12 @@
 #include "builder/readfault.h"
 
+#include <algorithm>
+
 namespace vyn {
+
+bool Within(const std::filesystem::path& root, const std::filesystem::path& path) {
+    return std::mismatch(root.begin(), root.end(), path.begin(), path.end()).first == root.end();
+}
 
 void FailAt(std::string_view file, std::uint64_t line, const std::string& message) {
     throw Fault{std::string(file) + ":" + std::to_string(line) + ": " + message};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ struct Fault {
 
 // Throws Fault{"FILE: message"}, for a fault with a whole file or folder.
 [[noreturn]] void FailFile(std::string_view file, const std::string& message);
+
+// Whether path is root or lies inside it; both absolute and canonical (links followed).
+bool Within(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // value in decimal with a comma between groups of three digits: "4,194,304".
 std::string Grouped(std::uint64_t value);

@@ -153,18 +153,13 @@ bool IsPlainRelativePath(std::string_view path) {
     return true;
 }
 
-bool IsInside(const fs::path& inner, const fs::path& root) {
-    auto [r, i] = std::mismatch(root.begin(), root.end(), inner.begin(), inner.end());
-    return r == root.end() && i != inner.end();
-}
-
 // Opens root/relative for reading. Empty on success, else what is wrong with the
 // file. root is canonical; symbolic links are followed but must stay inside it.
 std::string OpenInside(const fs::path& root, std::string_view relative, std::ifstream& in) {
     std::error_code ec;
     const fs::path full = fs::canonical(root / fs::path(relative), ec);
     if (ec) return "does not exist";
-    if (!IsInside(full, root)) return "leads outside the source folder";
+    if (full == root || !Within(root, full)) return "leads outside the source folder";
     if (!fs::is_regular_file(full, ec)) return "is not a regular file";
     in.open(full, std::ios::binary);
     if (!in) return "cannot be opened";

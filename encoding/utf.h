@@ -42,6 +42,11 @@ std::string Utf16ToUtf8String(std::u16string_view source);
 // surrogate included, is its own value and advances by 1. Requires: i < text.size().
 char32_t NextCodePoint(std::u16string_view text, std::size_t& i);
 
+// The well-formed UTF-8 character at text[i]: its code point in c and its length in
+// bytes; 0, c untouched, for a malformed one (as DecodeUtf8 judges). Requires:
+// i < text.size().
+std::size_t DecodeUtf8At(std::string_view text, std::size_t i, char32_t& c);
+
 // Decodes well-formed UTF-8 into code points, appended to out. False on a malformed
 // sequence (bad lead or continuation byte, overlong form, surrogate, value above
 // U+10FFFF, truncated end); out then holds what came before it.
